@@ -1,0 +1,49 @@
+#pragma once
+
+#include "HostTiming.h"
+#include "LinearRamp.h"
+#include "MotionChannel.h"
+#include "MotionParams.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+// The signal-processing core: cycle clock, shape, angle smoother, rear shading, panning law
+// and far-ear delay. Allocates only in prepare().
+class MotionEngine
+{
+public:
+    void prepare (double newSampleRate);
+    void reset() noexcept;
+
+    // inR is null for mono input. The outputs may alias the inputs: each sample's inputs are
+    // read before its outputs are written.
+    void process (const float* inL, const float* inR, float* outL, float* outR, int numSamples,
+                  const MotionParams& params, const HostTiming& timing) noexcept;
+
+    float readDelay (const std::vector<float>& line, int writePos, float delay) const noexcept;
+    void clearChannel (MotionChannel& channel) noexcept;
+
+    MotionChannel channels[2];
+    double sampleRate = 44100.0;
+    int32_t lineSize = 0;
+    int32_t lineMask = 0;
+    int32_t rampSamples = 1;
+    double cyclePhase = 0.0;
+    int32_t cycleIndex = 0;
+    double unwrappedTarget = 0.0;
+    double smoothedAngle = 0.0;
+    float lastTarget = 0.0f;
+    float currentAngle = 0.0f;
+    bool angleReady = false;
+    bool rampsReady = false;
+    LinearRamp halfWidthRamp;
+    LinearRamp depthRamp;
+    LinearRamp rearToneRamp;
+    LinearRamp mixRamp;
+    LinearRamp outputGainRamp;
+    std::atomic<float> displayAngle { 0.0f };
+    std::atomic<float> displayPhase { 0.0f };
+    const std::atomic<float>* drawTable = nullptr;
+};
