@@ -14,14 +14,20 @@
 class MotionEngine
 {
 public:
+    // A rate that is not a positive number counts as 44100. Lines grow to at most 2^20 samples
+    // (2 ms and more up to about 524 MHz) and the ramp length stops at the int32 limit, so no
+    // rate can hang or overflow the sizing.
     void prepare (double newSampleRate);
     void reset() noexcept;
 
     // inR is null for mono input. The outputs may alias the inputs: each sample's inputs are
-    // read before its outputs are written.
+    // read before its outputs are written. Song positions and cycle counts beyond the int32
+    // range wrap as their 32-bit two's complement.
     void process (const float* inL, const float* inR, float* outL, float* outR, int numSamples,
                   const MotionParams& params, const HostTiming& timing) noexcept;
 
+    // A NaN delay counts as no delay. An unprepared engine, or a line shorter than lineSize,
+    // reads 0.
     float readDelay (const std::vector<float>& line, int writePos, float delay) const noexcept;
     void clearChannel (MotionChannel& channel) noexcept;
 
