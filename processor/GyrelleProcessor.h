@@ -71,8 +71,13 @@ public:
 private:
     void readHostTiming (HostTiming& timing);
     void copyMonoToStereo (juce::AudioBuffer<float>& buffer, int numSamples);
+    void keepValuesTheStateLacks (juce::ValueTree& tree);
 
     bool resetRequested = false;
+
+    // The tree's raw values in layout order, kept from construction so that the audio thread's
+    // snapshot does not search the tree sixteen times a block.
+    std::array<const std::atomic<float>*, 16> rawValues {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GyrelleProcessor)
 };
