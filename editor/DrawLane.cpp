@@ -36,7 +36,9 @@ void DrawLane::drawAt (const juce::MouseEvent& e)
     const float position = (e.position.x - plot.getX()) / plot.getWidth() * (float) drawTableSize;
     const int index = position >= (float) (drawTableSize - 1) ? drawTableSize - 1
                                                              : (position > 0.0f ? (int) position : 0);
-    const float value = juce::jlimit (-1.0f, 1.0f, finiteOrZero (1.0f - (e.position.y - plot.getY()) * 2.0f / plot.getHeight()));
+    // A lane with no plot height gives an infinite value, which clamps to its end like any other
+    // far position; only 0 / 0 has no direction and becomes the centre line.
+    const float value = finiteOrZero (juce::jlimit (-1.0f, 1.0f, 1.0f - (e.position.y - plot.getY()) * 2.0f / plot.getHeight()));
 
     auto& table = processor.drawTable;
 
@@ -50,14 +52,14 @@ void DrawLane::drawAt (const juce::MouseEvent& e)
         const int span = index - lastIndex;
         const int step = span > 0 ? 1 : -1;
 
-        for (int k = lastIndex;; k += step)
+        // The far end gets the pointer's value itself, not the line's rounded arrival at it.
+        for (int k = lastIndex; k != index; k += step)
         {
             const float fraction = (float) (k - lastIndex) / (float) span;
             table[(size_t) k].store (lastValue + (value - lastValue) * fraction);
-
-            if (k == index)
-                break;
         }
+
+        table[(size_t) index].store (value);
     }
 
     lastValue = value;

@@ -281,7 +281,12 @@ void GyrelleEditor::paint (juce::Graphics& g)
     g.setColour (Palette::pink);
     g.fillPath (title);
 
-    const auto subtitle = utf8 ("360\xc2\xb0 motion panner");
+    // The fixed texts beyond ASCII are converted once, not on every paint.
+    static const juce::String subtitle = utf8 ("360\xc2\xb0 motion panner");
+    static const juce::String motionSubtitle = utf8 ("shape \xc3\x97 cycle, locked to the song position");
+    static const juce::String monoSafeSubtitle = utf8 ("what \xe2\x80\x9c" "behind you\xe2\x80\x9d sounds like; safe to sum to mono");
+    static const juce::String farEarSubtitle = utf8 ("far-ear delay on: most real on headphones, combs when summed to mono");
+
     g.setColour (Palette::softText);
     g.setFont (italicFont (15.0f));
     g.drawText (subtitle, 226, 16, 200, 30, centred, true);
@@ -320,11 +325,9 @@ void GyrelleEditor::paint (juce::Graphics& g)
                     juce::Justification::centredRight, true);
     };
 
-    drawPanelHeader (motionArea, "MOTION", utf8 ("shape \xc3\x97 cycle, locked to the song position"));
+    drawPanelHeader (motionArea, "MOTION", motionSubtitle);
     drawPanelHeader (patternArea, "PATTERN", {});
-    drawPanelHeader (toneArea, "TONE",
-                     lastMonoSafe ? utf8 ("what \xe2\x80\x9c" "behind you\xe2\x80\x9d sounds like; safe to sum to mono")
-                                  : utf8 ("far-ear delay on: most real on headphones, combs when summed to mono"));
+    drawPanelHeader (toneArea, "TONE", lastMonoSafe ? monoSafeSubtitle : farEarSubtitle);
 
     {
         const float live = processorRef.engine.displayAngle.load (std::memory_order_relaxed);
@@ -369,7 +372,9 @@ void GyrelleEditor::timerCallback()
     const int wantedId = preset >= 0 ? preset + 1 : 0;
     if (presetBox.getSelectedId() != wantedId)
         presetBox.setSelectedId (wantedId, juce::dontSendNotification);
-    presetBox.setTextWhenNothingSelected (preset == -1 ? "CUSTOM" : "PRESETS");
+    // Made once: a tick builds no text of its own.
+    static const juce::String customText ("CUSTOM"), presetsText ("PRESETS");
+    presetBox.setTextWhenNothingSelected (preset == -1 ? customText : presetsText);
 
     const bool monoSafe = monoSafeButton.getToggleState();
     if (monoSafe != lastMonoSafe)

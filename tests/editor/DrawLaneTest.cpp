@@ -147,6 +147,41 @@ TEST_F (DrawLaneTest, FastDragFillsTheSkippedEntriesOnTheStraightLineInEitherDir
     }
 }
 
+TEST_F (DrawLaneTest, TheEntryUnderThePointerHoldsItsValueExactlyAfterAFastDrag)
+{
+    // From near the top to just below the centre line the straight line's own arrival at the far
+    // entry rounds off the pointer's value; the entry must hold what a click there would write.
+    const juce::Point<float> far (xOf (20.0f), 70.0f);
+    stroke (lane, { far });
+    const float clicked = processor.drawTable[20].load();
+
+    for (auto& v : processor.drawTable)
+        v.store (0.0f);
+    stroke (lane, { { xOf (10.0f), 1.25f }, far });
+
+    EXPECT_EQ (processor.drawTable[20].load(), clicked);
+    EXPECT_NEAR (processor.drawTable[15].load(), (processor.drawTable[10].load() + clicked) * 0.5f, 1.0e-6f)
+        << "the entries between still lie on the line";
+}
+
+TEST_F (DrawLaneTest, ALaneWithNoPlotHeightStillClampsToTheTopAndBottom)
+{
+    lane.setSize (456, 2); // the plot is 0 px high
+
+    const struct { float y; float value; const char* what; } cases[] = {
+        { -5.0f, 1.0f, "above the plot is the top" },
+        { 9.0f, -1.0f, "below it the bottom" },
+        { 1.0f, 0.0f, "on it, with no direction, the centre line" },
+    };
+
+    for (const auto& c : cases)
+    {
+        processor.drawTable[50].store (0.5f);
+        stroke (lane, { { xOf (50.0f), c.y } }); // the plot keeps its 420 px width
+        EXPECT_EQ (processor.drawTable[50].load(), c.value) << c.what;
+    }
+}
+
 TEST_F (DrawLaneTest, ANewStrokeIsNeverJoinedToTheLastOne)
 {
     stroke (lane, { at (5.0f, 0.0f), at (10.0f, 0.8f) });

@@ -135,6 +135,41 @@ TEST_F (EditorWindow, ControlsCarryTheirTextsAndTheWindowItsLookAndFeel)
     EXPECT_EQ (editor->halo.getWidth(), 500);
 }
 
+TEST_F (EditorWindow, EachKnobIsCaptionedAndBoundToItsOwnParameter)
+{
+    struct Row
+    {
+        Knob& knob;
+        const char* caption;
+        const juce::String& id;
+    };
+
+    auto& e = *editor;
+    const Row rows[] = {
+        { e.rateKnob, "RATE", ParamIds::rate },         { e.rangeKnob, "RANGE", ParamIds::range },
+        { e.phaseKnob, "PHASE", ParamIds::phase },      { e.smoothKnob, "SMOOTH", ParamIds::smooth },
+        { e.widthKnob, "WIDTH", ParamIds::width },      { e.depthKnob, "DEPTH", ParamIds::depth },
+        { e.rearToneKnob, "REAR TONE", ParamIds::rearTone }, { e.mixKnob, "MIX", ParamIds::mix },
+        { e.outputKnob, "OUTPUT", ParamIds::output },
+    };
+
+    // A knob wired to a neighbour's parameter would follow that one instead of its own.
+    for (size_t i = 0; i < std::size (rows); ++i)
+    {
+        const auto& row = rows[i];
+        EXPECT_EQ (row.knob.captionText, row.caption);
+
+        auto* parameter = processor.apvts.getParameter (row.id);
+        ASSERT_NE (parameter, nullptr) << row.id;
+        const float normalised = 0.1f + 0.08f * (float) i;
+        parameter->setValueNotifyingHost (normalised);
+
+        EXPECT_NEAR (row.knob.knobSlider.getValue(), parameter->convertFrom0to1 (normalised),
+                     1.0e-3 * (row.knob.knobSlider.getMaximum() - row.knob.knobSlider.getMinimum()))
+            << row.caption << " shows " << row.id;
+    }
+}
+
 TEST_F (EditorWindow, TitleShadowIsTheTitleMovedThreePixelsDownAndRight)
 {
     const auto a = editor->title.getBounds();
