@@ -135,6 +135,12 @@ TEST_F (ParameterSnapshotTest, RawValuesNoKnobReachesStillGiveSafeFields)
     EXPECT_FALSE (p.ccw) << flags[2].what;
     EXPECT_FALSE (p.drawStep) << flags[3].what;
 
+    for (const auto& c : flags)
+        setRaw (*c.id, 0.5001f);
+
+    p = processor.readMotionParams();
+    EXPECT_TRUE (p.sync && p.monoSafe && p.ccw && p.drawStep) << "just above one half every flag is on";
+
     setRaw (ParamIds::output, -100.0f);
     EXPECT_EQ (processor.readMotionParams().outputGain, 0.0f) << "-100 dB is the silence floor";
     setRaw (ParamIds::output, -99.9f);

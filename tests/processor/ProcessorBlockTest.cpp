@@ -2,6 +2,7 @@
 // a host may hand over.
 #include "GyrelleProcessor.h"
 #include "ParamIds.h"
+#include "processor/TestPlayHead.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,73 @@ TEST_F (ProcessorBlockTest, IdentityAsAHostReadsIt)
     processor.changeProgramName (0, "Renamed");
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     EXPECT_EQ (processor.getProgramName (0), "Default");
+}
+
+TEST_F (ProcessorBlockTest, EveryParameterIsListenedToFromTheStart)
+{
+    // A parameter the processor forgot to listen to would leave the preset menu showing a preset
+    // that the host's automation has already changed.
+    for (auto* parameter : processor.getParameters())
+    {
+        SCOPED_TRACE (parameter->getName (100));
+        processor.currentPreset.store (-2);
+        parameter->setValueNotifyingHost (parameter->getDefaultValue() > 0.5f ? 0.0f : 1.0f);
+        EXPECT_EQ (processor.currentPreset.load(), -1);
+    }
+}
+
+TEST_F (ProcessorBlockTest, DenormalsAreFlushedForProcessedBlocksOnly)
+{
+    {
+        const juce::ScopedNoDenormals probe;
+        if (! juce::FloatVectorOperations::areDenormalsDisabled())
+            GTEST_SKIP() << "this CPU has no flush-to-zero mode for the framework to report";
+    }
+
+    // The play head is read inside the block, so it sees the mode that the block runs in.
+    struct ProbingPlayHead : TestPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            flushing = juce::FloatVectorOperations::areDenormalsDisabled();
+            return TestPlayHead::getPosition();
+        }
+        mutable bool flushing = false;
+    } playHead;
+
+    processor.setPlayHead (&playHead);
+    processor.prepareToPlay (sampleRate, 64);
+    ASSERT_FALSE (juce::FloatVectorOperations::areDenormalsDisabled());
+
+    process (64);
+    EXPECT_TRUE (playHead.flushing) << "a processed block runs with denormals flushed";
+    EXPECT_FALSE (juce::FloatVectorOperations::areDenormalsDisabled()) << "and hands the host its own mode back";
+
+    process (0);
+    EXPECT_TRUE (playHead.flushing) << "from the very start of the call, before any check";
+
+    bypass (64);
+    EXPECT_FALSE (playHead.flushing) << "a bypassed block leaves the host's mode alone";
+    processor.setPlayHead (nullptr);
+}
+
+TEST_F (ProcessorBlockTest, SilentBlockAfterSoundCarriesTheTailAndIsNoLongerFlaggedSilent)
+{
+    // The far-ear delay and the rear shading ring on into a silent block. A buffer still flagged
+    // silent after processing would let a host drop that tail.
+    set (ParamIds::angle, 120.0f);
+    set (ParamIds::depth, 100.0f);
+    set (ParamIds::monoSafe, 0.0f);
+    processor.prepareToPlay (sampleRate, 256);
+    process (256);
+
+    juce::AudioBuffer<float> silent (2, 256);
+    silent.clear();
+    ASSERT_TRUE (silent.hasBeenCleared());
+    process (silent);
+
+    EXPECT_FALSE (silent.hasBeenCleared());
+    EXPECT_GT (silent.getMagnitude (0, 0, 256) + silent.getMagnitude (1, 0, 256), 0.0f) << "the tail of the block before";
 }
 
 TEST_F (ProcessorBlockTest, BypassedMonoInputReachesBothSidesThreeDecibelsDown)
