@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -90,6 +92,58 @@ TEST (EditorFonts, FirstCallsFromManyThreadsAgreeOnOneTypeface)
         for (int t = 1; t < threads; ++t)
             EXPECT_EQ (seen[(size_t) (t * 4 + f)], seen[(size_t) f]) << faces[f].what;
     }
+}
+
+TEST (EditorFontsDeathTest, TheFrameworkShutdownReleasesEveryFaceAndARestartMakesThemAgain)
+{
+    // A face still held when the program's statics are torn down is reported as leaked in Debug
+    // builds, so the framework's own shutdown must let go of it. Run in a child process of its
+    // own: the shutdown takes every other framework singleton of the process with it.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    EXPECT_EXIT (
+        {
+            std::vector<juce::Typeface::Ptr> kept;
+
+            {
+                // Drawn text fills the renderer's glyph cache, which holds fonts of its own.
+                juce::Image image (juce::Image::ARGB, 200, 40, true, juce::SoftwareImageType());
+                juce::Graphics g (image);
+
+                for (const auto& face : faces)
+                {
+                    kept.push_back (face.getter (14.0f).getTypefacePtr());
+                    g.setFont (face.getter (14.0f));
+                    g.drawText ("SHUTDOWN 0.5 Hz", 0, 0, 200, 40, juce::Justification::centred, false);
+                }
+            }
+
+            juce::DeletedAtShutdown::deleteAll();
+            int failures = 0;
+
+            for (size_t f = 0; f < kept.size(); ++f)
+            {
+                if (kept[f]->getReferenceCount() != 1)
+                {
+                    std::fprintf (stderr, "%s: still held %d times after shutdown\n", faces[f].what,
+                                  kept[f]->getReferenceCount() - 1);
+                    ++failures;
+                }
+
+                const auto again = faces[f].getter (14.0f).getTypefacePtr();
+
+                if (again == nullptr || again == kept[f] || again->getName() != juce::String (faces[f].family))
+                {
+                    std::fprintf (stderr, "%s: not made afresh after a restart\n", faces[f].what);
+                    ++failures;
+                }
+            }
+
+            juce::DeletedAtShutdown::deleteAll();
+            std::fflush (stderr);
+            std::_Exit (failures == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode (0), "");
 }
 
 TEST (EditorFonts, FiveFontFilesAreCompiledInUnderTheirResourceNames)

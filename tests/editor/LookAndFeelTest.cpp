@@ -259,6 +259,61 @@ TEST_F (LookAndFeelFixture, ButtonAndToggleTextsAreDrawnInCapitals)
     }
 }
 
+TEST_F (LookAndFeelFixture, ButtonTextsTakeTheirColourFromTheStateAndFadeWhenDisabled)
+{
+    // A mid grey, so that ink-black, paper and soft text all stand out from it.
+    background = juce::Colour (0xff808080);
+    juce::TextButton button ("clear");
+    juce::ToggleButton toggle ("reverse");
+    adopt (button);
+    adopt (toggle);
+    button.setSize (80, 24);
+    toggle.setSize (120, 24);
+
+    struct Case { bool isToggle, on, enabled; juce::Colour text; const char* what; };
+    const Case cases[] = {
+        { false, false, true, Palette::paper, "a button's text is paper" },
+        { false, true, true, Palette::inkBlack, "a button toggled on has ink-black text on its gold face" },
+        { false, false, false, Palette::paper.withMultipliedAlpha (0.4f), "a disabled button's text fades to 0.4" },
+        { false, true, false, Palette::inkBlack.withMultipliedAlpha (0.4f), "a disabled button toggled on fades too" },
+        { true, false, true, Palette::softText, "a toggle that is off has soft text" },
+        { true, true, true, Palette::paper, "a toggle that is on has paper text" },
+        { true, false, false, Palette::softText.withMultipliedAlpha (0.5f), "a disabled toggle's text fades to 0.5" },
+        { true, true, false, Palette::paper.withMultipliedAlpha (0.5f), "a disabled toggle that is on fades too" },
+    };
+
+    constexpr float scale = 4.0f; // strokes several pixels wide, so that some pixels are fully covered
+
+    for (const auto& c : cases)
+    {
+        juce::Button& target = c.isToggle ? static_cast<juce::Button&> (toggle) : button;
+        target.setToggleState (c.on, juce::dontSendNotification);
+        target.setEnabled (c.enabled);
+
+        const auto image = draw (120, 24, [&] (juce::Graphics& g)
+                                 {
+                                     if (c.isToggle)
+                                         lookAndFeel.drawToggleButton (g, toggle, false, false);
+                                     else
+                                         lookAndFeel.drawButtonText (g, button, false, false);
+                                 }, scale);
+
+        // The text's most strongly covered pixel, right of the toggle's diamond.
+        juce::Colour strongest = background;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = (int) (18 * scale); x < image.getWidth(); ++x)
+                if (looktest::colourDistance (image.getPixelAt (x, y), background) > looktest::colourDistance (strongest, background))
+                    strongest = image.getPixelAt (x, y);
+
+        const auto expected = background.overlaidWith (c.text);
+        EXPECT_TRUE (near (strongest, expected, 3)) << c.what << ": " << strongest.toDisplayString (true)
+                                                    << " instead of " << expected.toDisplayString (true);
+    }
+
+    button.setLookAndFeel (nullptr);
+    toggle.setLookAndFeel (nullptr);
+}
+
 TEST_F (LookAndFeelFixture, ToggleShowsAFilledDiamondWhenOn)
 {
     juce::ToggleButton toggle ("sync");
