@@ -181,8 +181,9 @@ TEST (HostStandaloneWindow, StandaloneProgramShowsTheWindowPaintedByTheEditor)
     auto& app = running.process;
     ASSERT_TRUE (app.start ({ "env", "HOME=" + home.folder.getFullPathName(), program.getFullPathName() }));
 
+    // The shell maps its window before it takes the editor's size, so wait for the size too.
     WindowInfo window;
-    for (int i = 0; i < 100 && window.width == 0; ++i)
+    for (int i = 0; i < 100 && window.width < 860; ++i)
     {
         juce::Thread::sleep (200);
         window = findWindow ("Gyrelle");
