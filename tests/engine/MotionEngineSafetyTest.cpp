@@ -301,33 +301,42 @@ TEST_F (Poisoned, DelayReadOfNaNReadsTheNewestSample)
 
 TEST (EndlessMotion, LongSpinKeepsTheAnglesWithinAHundredTurns)
 {
-    MotionEngine engine;
-    engine.prepare (rate44k);
-    MotionParams params;
-    params.shape = shapeSpin;
-    params.sync = false;
-    params.rate = 100.0f;
-    const std::vector<float> block (512, 0.25f);
-    int folds = 0;
-    double previous = 0.0;
-
-    for (int b = 0; b < 2000; ++b)  // 23 s: 2300 turns
+    for (const bool ccw : { false, true })
     {
-        renderMono (engine, block, params);
-        ASSERT_LE (std::fabs (engine.unwrappedTarget), 36000.0) << "block " << b;
+        const char* const direction = ccw ? "counter-clockwise" : "clockwise";
+        MotionEngine engine;
+        engine.prepare (rate44k);
+        MotionParams params;
+        params.shape = shapeSpin;
+        params.sync = false;
+        params.rate = 100.0f;
+        params.ccw = ccw;
+        const std::vector<float> block (512, 0.25f);
+        int folds = 0;
+        double previous = 0.0;
 
-        if (engine.unwrappedTarget < previous)
+        for (int b = 0; b < 2000; ++b)  // 23 s: 2300 turns
         {
-            ++folds;
-            // The rendered angle came from the accumulator before it was brought back.
-            EXPECT_NEAR (wrapDegrees180 (wrapDegrees360 (static_cast<float> (engine.smoothedAngle)) - engine.currentAngle), 0.0f, 0.01f)
-                << "bringing it back moves the sound only by float rounding";
-            EXPECT_LT (std::fabs (engine.unwrappedTarget - engine.smoothedAngle), 360.0) << "their difference is kept";
-        }
-        previous = engine.unwrappedTarget;
-    }
+            renderMono (engine, block, params);
+            ASSERT_LE (std::fabs (engine.unwrappedTarget), 36000.0) << direction << ", block " << b;
 
-    EXPECT_GE (folds, 20);
+            // A block moves the target by some 420 degrees; a fold moves it by a hundred turns.
+            if (std::fabs (engine.unwrappedTarget - previous) > 18000.0)
+            {
+                ++folds;
+                // Whole turns are taken off rounding down, so either way it lands in the first turn.
+                EXPECT_GE (engine.unwrappedTarget, 0.0) << direction << ", block " << b;
+                EXPECT_LT (engine.unwrappedTarget, 360.0) << direction << ", block " << b;
+                // The rendered angle came from the accumulator before it was brought back.
+                EXPECT_NEAR (wrapDegrees180 (wrapDegrees360 (static_cast<float> (engine.smoothedAngle)) - engine.currentAngle), 0.0f, 0.01f)
+                    << direction << ": bringing it back moves the sound only by float rounding";
+                EXPECT_LT (std::fabs (engine.unwrappedTarget - engine.smoothedAngle), 360.0) << direction << ": their difference is kept";
+            }
+            previous = engine.unwrappedTarget;
+        }
+
+        EXPECT_GE (folds, 20) << direction;
+    }
 }
 
 // The no-click bound.

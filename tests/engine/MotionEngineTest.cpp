@@ -29,6 +29,7 @@ struct PrepareCase
 
 const PrepareCase prepareCases[] = {
     { 8000.0, 8000.0, 64, 160, "a telephone-rate session" },
+    { 11025.0, 11025.0, 64, 221, "quarter CD rate: 20 ms is 220.5 samples, rounded up, not down" },
     { 22050.0, 22050.0, 64, 441, "half CD rate" },
     { 44100.0, 44100.0, 128, 882, "CD rate" },
     { 48000.0, 48000.0, 128, 960, "video rate" },
@@ -36,6 +37,8 @@ const PrepareCase prepareCases[] = {
     { 96000.0, 96000.0, 256, 1920, "double video rate" },
     { 176400.0, 176400.0, 512, 3528, "quadruple CD rate" },
     { 192000.0, 192000.0, 512, 3840, "quadruple video rate" },
+    { 28000.0, 28000.0, 64, 560, "2 ms and 8 samples exactly fill 64: no doubling" },
+    { 60000.0, 60000.0, 128, 1200, "2 ms and 8 samples exactly fill 128: no doubling" },
     { 0.0, 44100.0, 128, 882, "a host that reports no rate" },
     { -48000.0, 44100.0, 128, 882, "a negative rate" },
     { nanD, 44100.0, 128, 882, "a NaN rate" },
@@ -345,6 +348,77 @@ TEST_F (Rendering, MonoSafeOnNeverDelays)
     renderMono (engine, std::vector<float> (44100, 0.0f), params);
     EXPECT_EQ (engine.channels[0].delayL, 0.0f);
     EXPECT_EQ (engine.channels[0].delayR, 0.0f);
+}
+
+struct PanCase
+{
+    float angle;
+    float depth;
+    double leftGain, rightGain;  // of a mono input, rear tone 0, Mono Safe on
+    double farEarDelay;          // samples at 44100 Hz with Mono Safe off, on the ear away from the sound
+    const char* whatTheUserHears;
+};
+
+// Worked by hand from the pan law: rear = (1 - cos) / 2, side = |sin|, gain 1 - 0.2 rear depth,
+// pan angle (sin * 0.5 (1 - 0.3 depth side) + 0.5) pi/2, delay depth * 28.665 * side * |sin|.
+const PanCase panCases[] = {
+    { 90.0f, 1.0f, 0.210101, 0.875133, 28.665, "right side, full depth" },
+    { 270.0f, 1.0f, 0.875133, 0.210101, 28.665, "the left side mirrors the right" },
+    { 90.0f, 0.5f, 0.111661, 0.943415, 14.3325, "half depth pulls the side half as far in and delays half as long" },
+    { 270.0f, 0.5f, 0.943415, 0.111661, 14.3325, "half depth on the left" },
+    { 90.0f, 0.0f, 0.0, 1.0, 0.0, "no depth: hard right, no pull, no delay" },
+    { 45.0f, 1.0f, 0.330891, 0.912573, 14.3325, "front right: side and pan both scale the delay by sin 45" },
+    { 180.0f, 1.0f, 0.565685, 0.565685, 0.0, "behind: centred, 0.8 down, no delay" },
+};
+
+TEST_F (Rendering, PanLawAndFarEarDelayFollowDepthOnBothSides)
+{
+    const auto in = noise (1000, 23);
+
+    for (const auto& c : panCases)
+    {
+        MotionEngine fresh;
+        fresh.prepare (rate44k);
+        params.angle = c.angle;
+        params.depth = c.depth;
+        params.rearTone = 0.0f;
+        params.monoSafe = true;
+        const auto out = renderMono (fresh, in, params);
+        for (size_t i = 0; i < in.size(); ++i)
+        {
+            ASSERT_NEAR (out.left[i], in[i] * c.leftGain, 1e-6) << c.whatTheUserHears << ", sample " << i;
+            ASSERT_NEAR (out.right[i], in[i] * c.rightGain, 1e-6) << c.whatTheUserHears << ", sample " << i;
+        }
+
+        // A second after switching Mono Safe off the far ear sits at its full delay.
+        params.monoSafe = false;
+        renderMono (fresh, std::vector<float> (44100, 0.0f), params);
+        const bool onTheLeft = c.angle > 180.0f;
+        const auto& channel = fresh.channels[0];
+        EXPECT_NEAR (onTheLeft ? channel.delayR : channel.delayL, c.farEarDelay, 1e-3) << c.whatTheUserHears << ": far ear";
+        EXPECT_NEAR (onTheLeft ? channel.delayL : channel.delayR, 0.0, 1e-3) << c.whatTheUserHears << ": near ear";
+    }
+}
+
+TEST_F (Rendering, StereoDryKeepsEachInputOnItsOwnSide)
+{
+    // Fully dry, the output is each input as it came, times the gain, wherever the sound is.
+    params.shape = shapeSwing;
+    params.sync = false;
+    params.rate = 3.0f;
+    params.angle = 120.0f;
+    params.width = 90.0f;
+    params.mix = 0.0f;
+    params.outputGain = 2.0f;
+    params.monoSafe = false;
+    const auto left = noise (1000, 24), right = noise (1000, 25);
+    const auto out = renderStereo (engine, left, right, params);
+
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        ASSERT_EQ (out.left[i], left[i] * 2.0f) << "sample " << i;
+        ASSERT_EQ (out.right[i], right[i] * 2.0f) << "sample " << i;
+    }
 }
 
 TEST_F (Rendering, BehindTheListenerTheHighsAreShadedBySixDecibels)
