@@ -1,0 +1,361 @@
+// The saved state as a DAW keeps it: through the VST3 wrapper, into the project and back into a
+// new instance. The wrapper appends its own trailer (a private section, its size and the text
+// "JUCEPrivateData") to the plug-in's block; damage goes only into the plug-in's own block, or
+// drops the trailer whole, so these cases measure the plug-in's reader and not the wrapper's.
+#include "HostedPlugin.h"
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr const char* trailerMark = "JUCEPrivateData";
+
+const char* const parameterNames[] = {
+    "Angle", "Shape", "Sync", "Division", "Rate", "Range", "Reverse", "Phase", "Smooth",
+    "Draw Step", "Width", "Depth", "Rear Tone", "Mix", "Output", "Mono Safe",
+};
+
+// The component's state inside the host's project data, split where the plug-in's block ends.
+struct ComponentState
+{
+    juce::MemoryBlock pluginBlock;
+    juce::MemoryBlock trailer;
+
+    juce::MemoryBlock joined() const
+    {
+        juce::MemoryBlock all (pluginBlock);
+        all.append (trailer.getData(), trailer.getSize());
+        return all;
+    }
+};
+
+bool endsWithTrailerMark (const juce::MemoryBlock& trailer)
+{
+    const auto n = std::strlen (trailerMark);
+    return trailer.getSize() >= n
+        && std::memcmp (static_cast<const char*> (trailer.getData()) + trailer.getSize() - n, trailerMark, n) == 0;
+}
+
+std::unique_ptr<juce::XmlElement> hostXml (const juce::MemoryBlock& hostState)
+{
+    return juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+}
+
+ComponentState componentStateOf (const juce::MemoryBlock& hostState)
+{
+    ComponentState state;
+    auto xml = hostXml (hostState);
+    auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
+
+    if (component == nullptr)
+        return state;
+
+    juce::MemoryBlock all;
+    all.fromBase64Encoding (component->getAllSubText());
+
+    // The plug-in's block: magic, length, text and its terminating 0.
+    if (all.getSize() < 8)
+        return state;
+    const auto textLength = (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (all.getData()) + 4);
+    const auto blockSize = juce::jmin (all.getSize(), 8 + textLength + 1);
+    state.pluginBlock = juce::MemoryBlock (all.getData(), blockSize);
+    state.trailer = juce::MemoryBlock (static_cast<const char*> (all.getData()) + blockSize, all.getSize() - blockSize);
+    return state;
+}
+
+juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& component)
+{
+    auto xml = hostXml (hostState);
+    auto* child = xml->getChildByName ("IComponent");
+    child->deleteAllTextElements();
+    child->addTextElement (component.toBase64Encoding());
+    juce::MemoryBlock out;
+    juce::AudioProcessor::copyXmlToBinary (*xml, out);
+    return out;
+}
+
+std::unique_ptr<juce::XmlElement> pluginXml (const juce::MemoryBlock& pluginBlock)
+{
+    return juce::AudioProcessor::getXmlFromBinary (pluginBlock.getData(), (int) pluginBlock.getSize());
+}
+
+juce::MemoryBlock pluginBlockOf (const juce::XmlElement& xml)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (xml, block);
+    return block;
+}
+
+juce::MemoryBlock saveState (HostedPlugin& p)
+{
+    juce::MemoryBlock block;
+    p.instance->getStateInformation (block);
+    return block;
+}
+
+void restoreState (HostedPlugin& p, const juce::MemoryBlock& hostState)
+{
+    p.instance->setStateInformation (hostState.getData(), (int) hostState.getSize());
+}
+
+// Every value the host can see, the wrapper's bypass included.
+std::vector<float> hostValues (HostedPlugin& p)
+{
+    std::vector<float> values;
+    for (auto* param : p.instance->getParameters())
+        values.push_back (param->getValue());
+    return values;
+}
+
+// A drawing no template makes, in the framework's base-64 text of 128 little-endian floats.
+juce::String drawingText (std::array<float, 128>& points)
+{
+    juce::MemoryBlock bytes (512, true);
+    auto* b = static_cast<juce::uint8*> (bytes.getData());
+    for (int i = 0; i < 128; ++i)
+    {
+        points[(size_t) i] = 0.8f * std::sin (0.05f * (float) i * (float) i / 16.0f);
+        juce::uint32 bits;
+        std::memcpy (&bits, &points[(size_t) i], 4);
+        for (int k = 0; k < 4; ++k)
+            b[4 * i + k] = (juce::uint8) (bits >> (8 * k));
+    }
+    return bytes.toBase64Encoding();
+}
+
+class HostStateTest : public HostedPluginTest
+{
+protected:
+    // What a user set up in the first session: knobs through the host, and a drawing with a
+    // preset index that only the plug-in's own block can carry.
+    void setUpSession()
+    {
+        plugin.set ("Angle", "123.4");
+        plugin.set ("Shape", "DRAW");
+        plugin.set ("Sync", "0");
+        plugin.set ("Division", "1/8");
+        plugin.set ("Rate", "3.3");
+        plugin.set ("Width", "75");
+        plugin.set ("Depth", "80");
+        plugin.set ("Output", "-6");
+        plugin.set ("Mono Safe", "0");
+        plugin.set ("Draw Step", "1");
+
+        auto host = saveState (plugin);
+        auto component = componentStateOf (host);
+        auto xml = pluginXml (component.pluginBlock);
+        ASSERT_NE (xml, nullptr) << "no plug-in block in the wrapper's state";
+        xml->setAttribute ("draw", drawingText (drawing));
+        xml->setAttribute ("preset", "-1");
+        component.pluginBlock = pluginBlockOf (*xml);
+        restoreState (plugin, withComponentState (host, component.joined()));
+    }
+
+    std::array<float, 128> drawing {};
+};
+} // namespace
+
+TEST_F (HostStateTest, WrapperStateCarriesThePluginBlockThenItsOwnTrailer)
+{
+    const auto component = componentStateOf (saveState (plugin));
+    ASSERT_GT (component.pluginBlock.getSize(), 9u);
+
+    const auto* bytes = static_cast<const juce::uint8*> (component.pluginBlock.getData());
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
+    EXPECT_EQ (bytes[component.pluginBlock.getSize() - 1], 0);
+
+    EXPECT_TRUE (endsWithTrailerMark (component.trailer)) << "the wrapper's trailer moved";
+
+    auto xml = pluginXml (component.pluginBlock);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "GYRELLE");
+    EXPECT_EQ (xml->getStringAttribute ("preset"), "-2") << "a new instance should be at the defaults";
+    EXPECT_EQ (xml->getStringAttribute ("pluginVersion"), "1.0.0");
+    EXPECT_EQ (xml->getNumChildElements(), 16);
+}
+
+TEST_F (HostStateTest, ProjectReopensWithTheSameParametersCurveAndPreset)
+{
+    setUpSession();
+    const auto project = saveState (plugin);
+    const auto first = componentStateOf (project);
+
+    {
+        auto xml = pluginXml (first.pluginBlock);
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getStringAttribute ("preset"), "-1");
+        std::array<float, 128> ignored {};
+        EXPECT_EQ (xml->getStringAttribute ("draw"), drawingText (ignored)) << "the drawing did not reach the plug-in";
+    }
+
+    HostedPlugin reopened;
+    ASSERT_TRUE (reopened.loaded()) << reopened.loadError;
+    restoreState (reopened, project);
+
+    EXPECT_EQ (hostValues (reopened), hostValues (plugin)) << "the host sees other values after reopening";
+    for (auto* name : parameterNames)
+        EXPECT_EQ (reopened.parameter (name)->getText (reopened.parameter (name)->getValue(), 100),
+                   plugin.parameter (name)->getText (plugin.parameter (name)->getValue(), 100)) << name;
+
+    // The reopened instance saves exactly what it was given: values, drawing and preset.
+    const auto second = componentStateOf (saveState (reopened));
+    EXPECT_EQ (second.pluginBlock, first.pluginBlock);
+
+    // And it plays the same: the DRAW shape follows the restored drawing.
+    plugin.prepare (48000.0, 256);
+    reopened.prepare (48000.0, 256);
+    for (int block = 0; block < 8; ++block)
+    {
+        juce::AudioBuffer<float> a (2, 256), b (2, 256);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 256; ++i)
+                a.setSample (ch, i, 0.3f * std::sin (0.02f * (float) (i + 256 * block) + (float) ch));
+        b.makeCopyOf (a);
+        plugin.process (a);
+        reopened.process (b);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << "block " << block << " channel " << ch;
+    }
+}
+
+TEST_F (HostStateTest, FactoryPresetRestoredIsSeenByTheHostUntilTheHostChangesSomething)
+{
+    // OVER SHOULDER as the plug-in stores it once the user picked it from the preset menu.
+    struct Value { const char* name; const char* id; const char* stored; const char* hostText; };
+    const Value preset[] = {
+        { "Shape", "shape", "2", "SWING" },     { "Sync", "sync", "1", "1" },
+        { "Division", "division", "0", "8 BARS" }, { "Rate", "rate", "0.1", "0.1" },
+        { "Range", "range", "120", "120" },    { "Reverse", "ccw", "0", "0" },
+        { "Phase", "phase", "25", "25" },      { "Smooth", "smooth", "40", "40" },
+        { "Draw Step", "drawStep", "0", "0" }, { "Angle", "angle", "150", "150" },
+        { "Width", "width", "40", "40" },      { "Depth", "depth", "90", "90" },
+        { "Rear Tone", "rearTone", "9", "9" }, { "Mix", "mix", "100", "100" },
+    };
+
+    auto host = saveState (plugin);
+    auto component = componentStateOf (host);
+    auto xml = pluginXml (component.pluginBlock);
+    ASSERT_NE (xml, nullptr);
+    for (const auto& v : preset)
+        xml->getChildByAttribute ("id", v.id)->setAttribute ("value", v.stored);
+    xml->setAttribute ("preset", "7");
+    component.pluginBlock = pluginBlockOf (*xml);
+    restoreState (plugin, withComponentState (host, component.joined()));
+
+    for (const auto& v : preset)
+    {
+        auto* p = plugin.parameter (v.name);
+        ASSERT_NE (p, nullptr) << v.name;
+        EXPECT_FLOAT_EQ (p->getValue(), p->getValueForText (v.hostText)) << v.name << " as the host sees it";
+    }
+
+    auto saved = pluginXml (componentStateOf (saveState (plugin)).pluginBlock);
+    EXPECT_EQ (saved->getStringAttribute ("preset"), "7") << "the restore counted as an edit";
+
+    // The host moves one knob: the plug-in now reports edited settings.
+    plugin.set ("Width", "41");
+    saved = pluginXml (componentStateOf (saveState (plugin)).pluginBlock);
+    EXPECT_EQ (saved->getStringAttribute ("preset"), "-1") << "host automation left the preset marked as untouched";
+}
+
+TEST_F (HostStateTest, DamagedPluginBlockInsideTheWrapperStateIsIgnoredOrReadInPart)
+{
+    setUpSession();
+    const auto project = saveState (plugin);
+    const auto good = componentStateOf (project);
+    ASSERT_TRUE (endsWithTrailerMark (good.trailer));
+
+    enum class Expect { nothingChanged, valuesButNotDrawing };
+
+    const auto edited = [&good] (const std::function<void (juce::XmlElement&)>& edit)
+    {
+        auto xml = pluginXml (good.pluginBlock);
+        edit (*xml);
+        return pluginBlockOf (*xml);
+    };
+    const auto bytes = [&good] (const std::function<void (juce::MemoryBlock&)>& edit)
+    {
+        juce::MemoryBlock b (good.pluginBlock);
+        edit (b);
+        return b;
+    };
+
+    struct Case { const char* noticed; juce::MemoryBlock component; Expect expect; };
+    std::vector<Case> cases;
+
+    auto withTrailer = [&good] (const juce::MemoryBlock& pluginBlock)
+    {
+        ComponentState s { pluginBlock, good.trailer };
+        return s.joined();
+    };
+
+    cases.push_back ({ "a wrong magic number", withTrailer (bytes ([] (juce::MemoryBlock& b) { static_cast<char*> (b.getData())[1] ^= 0x20; })),
+                       Expect::nothingChanged });
+    cases.push_back ({ "a length field of 0", withTrailer (bytes ([] (juce::MemoryBlock& b) { std::memset (static_cast<char*> (b.getData()) + 4, 0, 4); })),
+                       Expect::nothingChanged });
+    cases.push_back ({ "the plug-in's text cut short", withTrailer (juce::MemoryBlock (good.pluginBlock.getData(), good.pluginBlock.getSize() / 2)),
+                       Expect::nothingChanged });
+    cases.push_back ({ "the trailer dropped by a cut through the plug-in's text",
+                       juce::MemoryBlock (good.pluginBlock.getData(), good.pluginBlock.getSize() / 2), Expect::nothingChanged });
+    cases.push_back ({ "another plug-in's root tag", withTrailer (edited ([] (juce::XmlElement& x) { x.setTagName ("SOMETHINGELSE"); })),
+                       Expect::nothingChanged });
+    {
+        std::string deep = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <GYRELLE>";
+        for (int i = 0; i < 100000; ++i) deep += "<a>";
+        for (int i = 0; i < 100000; ++i) deep += "</a>";
+        deep += "</GYRELLE>";
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) deep.size());
+        out.write (deep.data(), deep.size());
+        out.writeByte (0);
+        out.flush();
+        cases.push_back ({ "a text nested 100000 levels deep", withTrailer (block), Expect::nothingChanged });
+    }
+    cases.push_back ({ "a drawing declaring -1 bytes", withTrailer (edited ([] (juce::XmlElement& x) { x.setAttribute ("draw", "-1."); })),
+                       Expect::valuesButNotDrawing });
+    cases.push_back ({ "a drawing declaring 2000000000 bytes", withTrailer (edited ([] (juce::XmlElement& x) { x.setAttribute ("draw", "2000000000."); })),
+                       Expect::valuesButNotDrawing });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.noticed);
+
+        // A second instance with its own settings, which the damaged project must not disturb.
+        HostedPlugin other;
+        ASSERT_TRUE (other.loaded()) << other.loadError;
+        other.set ("Angle", "10");
+        other.set ("Width", "150");
+        const auto valuesBefore = hostValues (other);
+        const auto blockBefore = componentStateOf (saveState (other)).pluginBlock;
+
+        restoreState (other, withComponentState (project, c.component));
+
+        const auto blockAfter = componentStateOf (saveState (other)).pluginBlock;
+        if (c.expect == Expect::nothingChanged)
+        {
+            EXPECT_EQ (hostValues (other), valuesBefore);
+            EXPECT_EQ (blockAfter, blockBefore);
+        }
+        else
+        {
+            EXPECT_EQ (hostValues (other), hostValues (plugin)) << "the usable values were not restored";
+            EXPECT_EQ (pluginXml (blockAfter)->getStringAttribute ("draw"), pluginXml (blockBefore)->getStringAttribute ("draw"))
+                << "the drawing changed";
+        }
+
+        // Still a working effect.
+        other.prepare (48000.0, 128);
+        juce::AudioBuffer<float> buffer (2, 128);
+        for (int i = 0; i < 128; ++i)
+            buffer.setSample (0, i, 0.5f), buffer.setSample (1, i, -0.5f);
+        other.process (buffer);
+        EXPECT_TRUE (HostedPlugin::allFinite (buffer));
+    }
+}
