@@ -21,5 +21,5 @@ cmake --build build-asan -j"$jobs"
 
 cmake -S . -B build-fuzz -DGYRELLE_FUZZ=ON -DGYRELLE_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-cmake --build build-fuzz -j"$jobs"
-(cd build-fuzz && ctest --output-on-failure)
+cmake --build build-fuzz -j"$jobs" --target gyrelle_state_seeds gyrelle_state_fuzzer
+(cd build-fuzz && ctest --output-on-failure -R '^stateFuzz')
