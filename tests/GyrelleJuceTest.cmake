@@ -1,15 +1,10 @@
-# gyrelle_add_juce_test(NAME sources...): a GoogleTest program that links the plug-in's shared
-# code target, so what is tested is exactly what ships. The shared code keeps its JUCE modules
-# private, so the program takes the same include paths and definitions explicitly.
+# gyrelle_add_juce_test(NAME sources...): a GoogleTest program on the plug-in's shared code, with
+# tests/JuceTestMain.cpp as its main.
 function(gyrelle_add_juce_test name)
     add_executable(${name} ${ARGN} "${CMAKE_SOURCE_DIR}/tests/JuceTestMain.cpp")
-    target_link_libraries(${name} PRIVATE Gyrelle gyrelle_engine GTest::gtest)
-    target_include_directories(${name} PRIVATE
-        $<TARGET_PROPERTY:Gyrelle,INCLUDE_DIRECTORIES>
-        "${CMAKE_SOURCE_DIR}/tests")
-    target_compile_definitions(${name} PRIVATE
-        $<TARGET_PROPERTY:Gyrelle,COMPILE_DEFINITIONS>)
-    target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:Gyrelle,COMPILE_OPTIONS>)
+    gyrelle_use_shared_code(${name})
+    target_link_libraries(${name} PRIVATE GTest::gtest)
+    target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
 endfunction()
 
 # A private X server, started once for the tests that need a real display (fixture "display").
