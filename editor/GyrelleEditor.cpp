@@ -65,6 +65,7 @@ GyrelleEditor::GyrelleEditor (GyrelleProcessor& processorToUse)
     {
         processorRef.resetToDefaults();
         presetBox.setSelectedId (0, juce::dontSendNotification);
+        presetIdShown = 0;
         lane.repaint();
     };
     addAndMakeVisible (initButton);
@@ -118,6 +119,11 @@ GyrelleEditor::GyrelleEditor (GyrelleProcessor& processorToUse)
 
     addAndMakeVisible (monoSafeButton);
     monoSafeAttachment = std::make_unique<Attachment> (apvts, ParamIds::monoSafe, monoSafeButton);
+
+    // Each knob's slider made its value box in its own constructor, when it had no parent and so
+    // only the framework's default look; adding a child tells it of no look-and-feel change.
+    // Now that every child sits in the window, each one takes the window's look again.
+    sendLookAndFeelChange();
 
     {
         juce::GlyphArrangement glyphs;
@@ -214,8 +220,12 @@ void GyrelleEditor::applyCurveMenuResult (juce::Component::SafePointer<GyrelleEd
 void GyrelleEditor::showCurveMenu()
 {
     juce::Component::SafePointer<GyrelleEditor> editor (this);
-    makeCurveMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&curveButton),
-                                   [editor] (int chosen) { applyCurveMenuResult (editor, chosen); });
+    // The menu opens in a window of its own, which inherits nothing from the editor: like the
+    // combo boxes' menus, it is handed the editor's look.
+    auto menu = makeCurveMenu();
+    menu.setLookAndFeel (&lookAndFeel);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&curveButton),
+                        [editor] (int chosen) { applyCurveMenuResult (editor, chosen); });
 }
 
 GyrelleEditor::StatusText GyrelleEditor::makeStatusText (const MotionParams& params, double bpm,
@@ -368,10 +378,17 @@ void GyrelleEditor::timerCallback()
     rangeKnob.setEnabled (shapeId != shapeOff + 1 && shapeId != shapeSpin + 1);
     stepButton.setEnabled (shapeId == shapeDraw + 1);
 
+    // The box tells its handler of a choice asynchronously, so a tick can come in between: an id
+    // the editor did not put there is a choice on its way, and stays until the handler applies it.
     const int preset = processorRef.currentPreset.load();
     const int wantedId = preset >= 0 ? preset + 1 : 0;
-    if (presetBox.getSelectedId() != wantedId)
-        presetBox.setSelectedId (wantedId, juce::dontSendNotification);
+    const int shownId = presetBox.getSelectedId();
+    if (shownId == wantedId || shownId == presetIdShown)
+    {
+        if (shownId != wantedId)
+            presetBox.setSelectedId (wantedId, juce::dontSendNotification);
+        presetIdShown = wantedId;
+    }
     // Made once: a tick builds no text of its own.
     static const juce::String customText ("CUSTOM"), presetsText ("PRESETS");
     presetBox.setTextWhenNothingSelected (preset == -1 ? customText : presetsText);

@@ -69,6 +69,10 @@ public:
     // parameter says, and the first refresh brings it into line.
     bool lastMonoSafe = true;
 
+    // The preset box's id as the editor itself last left it, in line with the current preset;
+    // any other id in the box is the user's choice, not yet applied.
+    int presetIdShown = 0;
+
     // Each attachment is declared after the control it binds, so it is destroyed first.
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> shapeAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> divisionAttachment;

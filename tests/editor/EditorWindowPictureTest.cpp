@@ -145,3 +145,36 @@ TEST_F (EditorWindowPicture, ToneSubtitleFollowsMonoSafeFromTheTickThatNoticesIt
     const auto after = render ("window-mono-safe-off");
     EXPECT_TRUE (differs (before, after, subtitle.withTrimmedLeft (180)));
 }
+
+TEST_F (EditorWindowPicture, EveryValueBoxIsPaperOnInkWithAnEdgeFromTheStart)
+{
+    const auto image = render ("window-value-boxes");
+    auto& e = *editor;
+
+    for (auto* knob : { &e.rateKnob, &e.rangeKnob, &e.phaseKnob, &e.smoothKnob, &e.widthKnob, &e.depthKnob,
+                        &e.rearToneKnob, &e.mixKnob, &e.outputKnob })
+    {
+        juce::Label* box = nullptr;
+        for (auto* child : knob->knobSlider.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                box = label;
+        ASSERT_NE (box, nullptr) << knob->captionText;
+
+        const auto& name = knob->captionText;
+        EXPECT_EQ (box->findColour (juce::Label::textColourId), Palette::paper) << name;
+        EXPECT_EQ (box->findColour (juce::Label::backgroundColourId), Palette::inkBlack) << name;
+        EXPECT_EQ (box->findColour (juce::Label::outlineColourId), Palette::edge) << name;
+        EXPECT_EQ (box->findColour (juce::Label::outlineWhenEditingColourId), Palette::gold) << name;
+        EXPECT_EQ (box->getJustificationType(), juce::Justification::centred) << name;
+        const auto drawn = e.lookAndFeel.getLabelFont (*box); // what the label is drawn in
+        EXPECT_EQ (drawn.getTypefaceName() + " " + drawn.getTypefaceStyle(), "Space Mono Bold") << name;
+        EXPECT_FLOAT_EQ (drawn.getHeight(), 10.5f) << name;
+
+        // In the window: the outline at the box's left edge, ink inside it left of the value.
+        const auto area = e.getLocalArea (box, box->getLocalBounds());
+        const int midY = area.getCentreY();
+        EXPECT_EQ (image.getPixelAt (area.getX(), midY), Palette::edge) << name;
+        EXPECT_EQ (image.getPixelAt (area.getX() + 3, midY), Palette::inkBlack) << name;
+        EXPECT_GT (countWhere (image, area.reduced (1), isBright), 10) << name << ": the value in paper";
+    }
+}

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+using windowtest::deliverQueuedMessages;
+using windowtest::rawValue;
 using windowtest::RepaintRecorder;
 using windowtest::setParameter;
 
@@ -183,4 +185,46 @@ TEST_F (EditorWindowRefresh, PresetChosenInTheBoxIsLeftAloneByTheNextTick)
     tick();
     EXPECT_EQ (editor->presetBox.getSelectedId(), 8);
     EXPECT_EQ (editor->presetBox.getText(), "OVER SHOULDER");
+}
+
+TEST_F (EditorWindowRefresh, ChoiceInAnyBoxIsAppliedWhenATickComesBeforeTheBoxTellsOfIt)
+{
+    editor->stopTimer(); // the ticks come only where this case puts them
+    setParameter (processor, ParamIds::mix, 40.0f);
+    tick();
+    ASSERT_EQ (editor->presetBox.getTextWhenNothingSelected(), "CUSTOM");
+
+    struct Row
+    {
+        const char* what;
+        juce::ComboBox& box;
+        int id;
+        std::function<bool()> applied;
+    };
+
+    const Row rows[] = {
+        { "OVER SHOULDER chosen while the preset box reads CUSTOM", editor->presetBox, 8,
+          [this] { return processor.currentPreset.load() == 7 && rawValue (processor, ParamIds::depth) == 90.0f; } },
+        { "WALK PAST chosen while the box shows OVER SHOULDER", editor->presetBox, 3,
+          [this] { return processor.currentPreset.load() == 2 && rawValue (processor, ParamIds::shape) == 6.0f; } },
+        { "TRIANGLE in the shape box", editor->shapeBox, 5, [this] { return rawValue (processor, ParamIds::shape) == 4.0f; } },
+        { "1/2 in the division box", editor->divisionBox, 5, [this] { return rawValue (processor, ParamIds::division) == 4.0f; } },
+    };
+
+    for (const auto& row : rows)
+    {
+        // A box's own menu sets the chosen id and tells of it later, from the message loop.
+        row.box.setSelectedId (row.id, juce::sendNotificationAsync);
+        tick();
+        EXPECT_EQ (row.box.getSelectedId(), row.id) << row.what << ": the box does not jump back over the choice";
+
+        deliverQueuedMessages();
+        EXPECT_TRUE (row.applied()) << row.what;
+        tick();
+        EXPECT_EQ (row.box.getSelectedId(), row.id) << row.what;
+    }
+
+    setParameter (processor, ParamIds::rate, 3.0f);
+    tick();
+    EXPECT_EQ (editor->presetBox.getSelectedId(), 0) << "with no choice on its way the box follows the processor again";
 }

@@ -11,8 +11,36 @@
 #include <string>
 #include <vector>
 
+// The framework's own step of its message loop: it delivers one queued message, or returns false
+// when none is waiting. Only the framework's loop calls it, so it is declared here.
+namespace juce
+{
+#if JUCE_MAJOR_VERSION >= 8 // JUCE 8 moved it into its detail namespace
+namespace detail
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+#else
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+#endif
+} // namespace juce
+
 namespace windowtest
 {
+// Delivers the messages already queued, the asynchronous notifications of the controls among
+// them, as the program's message loop does between two events.
+inline void deliverQueuedMessages()
+{
+#if JUCE_MAJOR_VERSION >= 8
+    using juce::detail::dispatchNextMessageOnSystemQueue;
+#else
+    using juce::dispatchNextMessageOnSystemQueue;
+#endif
+    for (int i = 0; i < 1000 && dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
+
 // Everything the processor tells its listeners, in order, as "begin shape", "set shape 6",
 // "end shape" and "state" (a change outside the parameters).
 struct HostRecorder : juce::AudioProcessorListener

@@ -1,37 +1,14 @@
 // The plug-in's own window as a DAW shows it, and the standalone program's window on screen.
 // Both need the private X server (the program's cases run with a display).
 #include "HostedPlugin.h"
+#include "ThreadSafeXlib.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-
-#include <dlfcn.h>
 
 #include <memory>
 
 namespace
 {
-// What a DAW does before it opens any window, and what JUCE only does for its own applications:
-// Xlib is made safe for threads (the plug-in runs a message thread of its own until its view is
-// attached) and an X error is reported instead of ending the process.
-struct ThreadSafeXlib
-{
-    ThreadSafeXlib()
-    {
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
-        {
-            using InitThreads = int (*)();
-            using ErrorHandler = int (*) (void*, void*);
-            using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
-
-            if (auto initThreads = reinterpret_cast<InitThreads> (dlsym (x11, "XInitThreads")))
-                initThreads();
-
-            if (auto setErrorHandler = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
-                setErrorHandler ([] (void*, void*) { return 0; });
-        }
-    }
-};
-
 class HostEditorTest : public ::testing::Test
 {
 protected:
