@@ -1,4 +1,5 @@
 #include "DrawLane.h"
+#include "EditorFonts.h"
 #include "EditorWindowTestTools.h"
 #include "LookTestTools.h"
 #include "Palette.h"
@@ -252,4 +253,24 @@ TEST_F (DrawLaneTest, HintAndFaintPlayheadUnlessTheShapeIsDraw)
         for (int x = 200; x < 447; ++x)
             hintPixels += looktest::near (off.getPixelAt (x, y), Palette::softText, 70) ? 1 : 0;
     EXPECT_GT (hintPixels, 20) << "the hint in the plot's upper right";
+}
+
+TEST_F (DrawLaneTest, UpIsLabelledRightAndDownLeft)
+{
+    const auto image = render();
+    looktest::savePicture (image, "lane-labels");
+    const auto font = monoFont (8.5f);
+
+    // An offset clockwise of the aim is towards the right: the upper quarter line says R.
+    struct Row { float top; const char* label; const char* other; };
+    const Row rows[] = { { 29.0f, "R", "L" }, { 97.0f, "L", "R" } };
+
+    for (const auto& row : rows)
+    {
+        const juce::Rectangle<float> box (0.0f, row.top, 32.0f, 12.0f);
+        const auto likeness = [&] (const char* text)
+        { return looktest::textLikeness (image, box, text, font, juce::Justification::centredRight, Palette::softText); };
+        EXPECT_GT (likeness (row.label), 0.8f) << row.label;
+        EXPECT_GT (likeness (row.label), likeness (row.other) + 0.3f) << row.label << " and not " << row.other;
+    }
 }

@@ -1,3 +1,4 @@
+#include "EditorFonts.h"
 #include "EditorWindowTestTools.h"
 #include "GyrelleEditor.h"
 #include "LookTestTools.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using looktest::near;
 using looktest::savePicture;
@@ -177,4 +179,56 @@ TEST_F (EditorWindowPicture, EveryValueBoxIsPaperOnInkWithAnEdgeFromTheStart)
         EXPECT_EQ (image.getPixelAt (area.getX() + 3, midY), Palette::inkBlack) << name;
         EXPECT_GT (countWhere (image, area.reduced (1), isBright), 10) << name << ": the value in paper";
     }
+}
+
+TEST_F (EditorWindowPicture, VersionStandsClearOfTheSubtitle)
+{
+    const auto image = render ("window-header");
+
+    // The subtitle as it is drawn alone, and where its ink ends.
+    auto alone = looktest::makeCanvas (860, 600, Palette::backdrop);
+    {
+        juce::Graphics g (alone);
+        g.setColour (Palette::softText);
+        g.setFont (italicFont (15.0f));
+        g.drawText (juce::String (juce::CharPointer_UTF8 ("360\xc2\xb0 motion panner")), 226, 16, 200, 30,
+                    juce::Justification::centredLeft, true);
+    }
+
+    const juce::Rectangle<int> header (226, 16, 300, 30);
+    const auto inkedColumns = [&header] (const juce::Image& picture)
+    {
+        std::vector<int> columns;
+        for (int x = header.getX(); x < header.getRight(); ++x)
+            for (int y = header.getY(); y < header.getBottom(); ++y)
+                if (looktest::isInk (picture.getPixelAt (x, y)))
+                {
+                    columns.push_back (x);
+                    break;
+                }
+        return columns;
+    };
+
+    const auto subtitle = inkedColumns (alone);
+    ASSERT_FALSE (subtitle.empty());
+    const int subtitleEnd = subtitle.back();
+
+    int versionStart = -1;
+    for (int x : inkedColumns (image))
+        if (x > subtitleEnd)
+        {
+            versionStart = x;
+            break;
+        }
+
+    ASSERT_GT (versionStart, 0) << "the version is drawn after the subtitle";
+    EXPECT_GE (versionStart - subtitleEnd, 5) << "with a clear gap";
+    EXPECT_LT (versionStart - subtitleEnd, 20) << "close behind it";
+
+    // Over the subtitle the window shows the subtitle's ink and nothing more.
+    int extra = 0;
+    for (int x = header.getX(); x <= subtitleEnd; ++x)
+        for (int y = header.getY(); y < header.getBottom(); ++y)
+            extra += looktest::isInk (image.getPixelAt (x, y)) && ! looktest::isInk (alone.getPixelAt (x, y)) ? 1 : 0;
+    EXPECT_LE (extra, 3) << "pixels inked over the subtitle that are not its own";
 }

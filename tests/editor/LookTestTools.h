@@ -54,6 +54,39 @@ inline juce::Colour pixelOnDial (const juce::Image& image, float cx, float cy, f
     return pixelAt (image, cx + std::sin (angle) * r, cy - std::cos (angle) * r);
 }
 
+// Whether a pixel carries the ink of a light text, over a dark or a transparent ground.
+inline bool isInk (juce::Colour c)
+{
+    return c.getPerceivedBrightness() * c.getFloatAlpha() > 0.3f;
+}
+
+// How much the ink in a box of a picture looks like the given text drawn alone in that box, in
+// 0..1: the pixels inked in both, over the pixels inked in either.
+inline float textLikeness (const juce::Image& picture, juce::Rectangle<float> box, const juce::String& text,
+                           const juce::Font& font, juce::Justification justification, juce::Colour colour)
+{
+    auto alone = makeCanvas (picture.getWidth(), picture.getHeight(), juce::Colours::transparentBlack);
+    {
+        juce::Graphics g (alone);
+        g.setColour (colour);
+        g.setFont (font);
+        g.drawText (text, box, justification, true);
+    }
+
+    int both = 0, either = 0;
+    const auto area = box.getSmallestIntegerContainer().getIntersection (picture.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const bool drawn = isInk (alone.getPixelAt (x, y));
+            const bool shown = isInk (picture.getPixelAt (x, y));
+            both += drawn && shown ? 1 : 0;
+            either += drawn || shown ? 1 : 0;
+        }
+
+    return either > 0 ? (float) both / (float) either : 0.0f;
+}
+
 struct PathElement
 {
     juce::Path::Iterator::PathElementType type;

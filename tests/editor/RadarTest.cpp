@@ -1,3 +1,4 @@
+#include "EditorFonts.h"
 #include "EditorWindowTestTools.h"
 #include "LookTestTools.h"
 #include "Palette.h"
@@ -185,4 +186,23 @@ TEST_F (RadarTest, AimMarkerFollowsTheParameterAndTheDotsFollowTheEngine)
     const auto notLive = radar.pointOnRing (90.0f, 121.68f);
     EXPECT_LT (image.getPixelAt ((int) notLive.x, (int) notLive.y).getAlpha(), 100)
         << "the aimed angle has no live dot while the engine is elsewhere";
+}
+
+TEST_F (RadarTest, RightIsLabelledOnTheRightAndLeftOnTheLeft)
+{
+    const auto image = render();
+    looktest::savePicture (image, "radar-labels");
+    const auto font = monoFont (9.0f).withExtraKerningFactor (0.18f);
+
+    struct Row { juce::Rectangle<float> box; const char* label; const char* other; };
+    const Row rows[] = { { { 286.0f, 154.0f, 20.0f, 12.0f }, "R", "L" },   // 90 degrees, 20 px inside the ring
+                         { { 14.0f, 154.0f, 20.0f, 12.0f }, "L", "R" } };  // 270 degrees
+
+    for (const auto& row : rows)
+    {
+        const auto likeness = [&] (const char* text)
+        { return looktest::textLikeness (image, row.box, text, font, juce::Justification::centred, Palette::softText); };
+        EXPECT_GT (likeness (row.label), 0.8f) << row.label;
+        EXPECT_GT (likeness (row.label), likeness (row.other) + 0.3f) << row.label << " and not " << row.other;
+    }
 }
