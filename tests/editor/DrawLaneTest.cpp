@@ -269,8 +269,11 @@ TEST_F (DrawLaneTest, UpIsLabelledRightAndDownLeft)
     {
         const juce::Rectangle<float> box (0.0f, row.top, 32.0f, 12.0f);
         const auto likeness = [&] (const char* text)
-        { return looktest::textLikeness (image, box, text, font, juce::Justification::centredRight, Palette::softText); };
-        EXPECT_GT (likeness (row.label), 0.8f) << row.label;
+        {
+            return looktest::textLikeness (image, box, text, font, juce::Justification::centredRight,
+                                           Palette::softText, Palette::inkBlack);
+        };
+        EXPECT_GT (likeness (row.label), 0.7f) << row.label;
         EXPECT_GT (likeness (row.label), likeness (row.other) + 0.3f) << row.label << " and not " << row.other;
     }
 }

@@ -29,6 +29,9 @@ struct EditorMenusOnScreen : ::testing::Test
         editor->stopTimer(); // the ticks come only where a case puts them
         editor->addToDesktop (0);
         editor->setVisible (true);
+        // A menu closes itself when no window of the program is active, as after a switch to
+        // another program; the user's window is the active one.
+        editor->toFront (true);
         // A menu follows the pointer when it lies over it; keep it out of the way.
         juce::Desktop::setMousePosition ({ 1270, 1010 });
         deliverQueuedMessages();

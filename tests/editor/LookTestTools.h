@@ -60,12 +60,13 @@ inline bool isInk (juce::Colour c)
     return c.getPerceivedBrightness() * c.getFloatAlpha() > 0.3f;
 }
 
-// How much the ink in a box of a picture looks like the given text drawn alone in that box, in
-// 0..1: the pixels inked in both, over the pixels inked in either.
+// How much the ink in a box of a picture looks like the given text drawn alone in that box on
+// the picture's ground, in 0..1: the pixels inked in both, over the pixels inked in either.
 inline float textLikeness (const juce::Image& picture, juce::Rectangle<float> box, const juce::String& text,
-                           const juce::Font& font, juce::Justification justification, juce::Colour colour)
+                           const juce::Font& font, juce::Justification justification, juce::Colour colour,
+                           juce::Colour ground)
 {
-    auto alone = makeCanvas (picture.getWidth(), picture.getHeight(), juce::Colours::transparentBlack);
+    auto alone = makeCanvas (picture.getWidth(), picture.getHeight(), ground);
     {
         juce::Graphics g (alone);
         g.setColour (colour);

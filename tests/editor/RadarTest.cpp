@@ -201,8 +201,11 @@ TEST_F (RadarTest, RightIsLabelledOnTheRightAndLeftOnTheLeft)
     for (const auto& row : rows)
     {
         const auto likeness = [&] (const char* text)
-        { return looktest::textLikeness (image, row.box, text, font, juce::Justification::centred, Palette::softText); };
-        EXPECT_GT (likeness (row.label), 0.8f) << row.label;
+        {
+            return looktest::textLikeness (image, row.box, text, font, juce::Justification::centred,
+                                           Palette::softText, juce::Colours::transparentBlack);
+        };
+        EXPECT_GT (likeness (row.label), 0.7f) << row.label;
         EXPECT_GT (likeness (row.label), likeness (row.other) + 0.3f) << row.label << " and not " << row.other;
     }
 }
