@@ -445,9 +445,11 @@ void MotionEngine::process (const float* inL, const float* inR, float* outL, flo
     const ChannelConstants constants { lowpass, delayGlide, longestDelay, lineMask };
     Chunk chunk;
 
-    for (int start = 0; start < numSamples; start += chunkSize)
+    // The start steps by the chunk it just rendered, so it never passes numSamples: a step of a
+    // whole chunk past the last one would overflow at the largest block sizes.
+    for (int start = 0, n = 0; start < numSamples; start += n)
     {
-        const int n = std::min (chunkSize, numSamples - start);
+        n = std::min (chunkSize, numSamples - start);
 
         // Inputs, clock, shape, smoother and ramps. The inputs are read here, before any output
         // of the chunk is written, so the buffers may be shared.
