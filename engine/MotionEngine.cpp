@@ -470,8 +470,27 @@ void MotionEngine::process (const float* inL, const float* inR, float* outL, flo
                 p -= whole;
             }
 
-            const auto target = motionShapeDetail::evaluateShapeAt (shape, p, range, ccw, pointCycle, table, drawStep)
-                              + baseAngle;
+            auto target = motionShapeDetail::evaluateShapeAt (shape, p, range, ccw, pointCycle, table, drawStep)
+                        + baseAngle;
+
+            auto d = wrapDegrees180 (target - previousTarget);
+
+            // The offset and the previous target are finite, so only a sum or a difference past
+            // the float range makes the step NaN; one test covers both. A target past the range
+            // (a huge offset on a huge base angle) counts as the base angle. Two targets further
+            // apart than the range (a huge base angle that changed sign) have no step between
+            // them: the smoother starts again at the target, as when fresh.
+            if (std::isnan (d))
+            {
+                if (! std::isfinite (target))
+                {
+                    target = baseAngle;
+                    d = wrapDegrees180 (target - previousTarget);
+                }
+
+                if (std::isnan (d))
+                    ready = false;
+            }
 
             if (! ready)
             {
@@ -481,8 +500,6 @@ void MotionEngine::process (const float* inL, const float* inR, float* outL, flo
             }
             else
             {
-                auto d = wrapDegrees180 (target - previousTarget);
-
                 // A half turn goes the way whose midpoint lies on the base angle's side.
                 if (std::fabs (d) > halfTurnLimit
                     && std::cos ((d * 0.5f + previousTarget - baseAngle) * degreesToRadians) < 0.0f)

@@ -299,6 +299,58 @@ TEST_F (Poisoned, DelayReadOfNaNReadsTheNewestSample)
     EXPECT_EQ (unprepared.readDelay (unprepared.channels[0].lineL, 0, 3.0f), 0.0f) << "no line, no read";
 }
 
+TEST (BadInput, HugeAnglesAndRangesKeepTheOutputAndTheDisplayFinite)
+{
+    const auto top = std::numeric_limits<float>::max();
+    struct Case { const char* what; int shape; float range, firstAngle, laterAngle; };
+    const Case cases[] = {
+        { "a swing of 3e38 degrees about 2e38", shapeSwing, 3.0e38f, 2.0e38f, 2.0e38f },
+        { "a triangle over the whole float range at its top", shapeTriangle, top, top, top },
+        { "random positions over the whole float range at its bottom", shapeRandom, top, -top, -top },
+        { "a huge base angle that changes sign after the first block", shapeSwing, 360.0f, 3.0e38f, -3.0e38f },
+    };
+
+    for (const auto& c : cases)
+        for (const bool stereo : { true, false })
+        {
+            MotionEngine engine;
+            engine.prepare (rate44k);
+            MotionParams p;
+            p.shape = c.shape;
+            p.range = c.range;
+            p.sync = false;
+            p.rate = 7.0f;
+            p.monoSafe = false;
+            const auto in = noise (4410, 40);
+
+            for (int block = 0; block < 3; ++block)
+            {
+                p.angle = block == 0 ? c.firstAngle : c.laterAngle;
+                const auto out = render (engine, in, stereo ? &in : nullptr, p);
+                ASSERT_TRUE (allFinite (out.left) && allFinite (out.right))
+                    << c.what << (stereo ? ", stereo" : ", mono") << ", block " << block;
+                const auto shown = engine.displayAngle.load();
+                ASSERT_TRUE (shown >= 0.0f && shown < 360.0f) << c.what << ": the radar shows " << shown;
+            }
+        }
+
+    // Cycle 0's random position lies below the base angle: at the bottom of the float range the
+    // sum passes it at every sample, and the sound stays at the base angle.
+    MotionEngine randomAtTheBottom, heldAtTheBottom;
+    randomAtTheBottom.prepare (rate44k);
+    heldAtTheBottom.prepare (rate44k);
+    MotionParams p;
+    p.angle = -top;
+    p.range = top;
+    p.shape = shapeOff;
+    const auto in = noise (4410, 41);
+    const auto held = renderMono (heldAtTheBottom, in, p);
+    p.shape = shapeRandom;
+    const auto random = renderMono (randomAtTheBottom, in, p);
+    EXPECT_EQ (random.left, held.left);
+    EXPECT_EQ (random.right, held.right);
+}
+
 TEST (EndlessMotion, LongSpinKeepsTheAnglesWithinAHundredTurns)
 {
     for (const bool ccw : { false, true })

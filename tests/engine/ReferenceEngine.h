@@ -258,9 +258,11 @@ struct Engine
                 p -= std::floor (p);
             }
 
-            const float target = shapeOffset (params.shape, p, range, params.ccw, pointCycle, drawTable, params.drawStep) + base;
+            float target = shapeOffset (params.shape, p, range, params.ccw, pointCycle, drawTable, params.drawStep) + base;
+            if (! std::isfinite (target))
+                target = base;
 
-            if (! angleReady)
+            if (! angleReady || std::isnan (wrap180 (target - lastTarget)))
             {
                 angleReady = true;
                 unwrappedTarget = smoothedAngle = target;
