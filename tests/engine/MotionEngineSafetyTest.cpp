@@ -299,6 +299,72 @@ TEST_F (Poisoned, DelayReadOfNaNReadsTheNewestSample)
     EXPECT_EQ (unprepared.readDelay (unprepared.channels[0].lineL, 0, 3.0f), 0.0f) << "no line, no read";
 }
 
+// Samples near the float limit that overflow a channel's shaded sum while its low-passes stay
+// finite, so that only the line takes an infinity: half the limit below 0 for a while pulls both
+// low-passes down, three samples half the limit above 0 lift the first one past 0 while the
+// second still lags far below, and the limit itself then overflows only the sum against the
+// second.
+std::vector<float> overflowBurst()
+{
+    const auto top = std::numeric_limits<float>::max();
+    std::vector<float> burst (30, -0.5f * top);
+    burst.insert (burst.end(), 3, 0.5f * top);
+    burst.push_back (top);
+    return burst;
+}
+
+TEST_F (Poisoned, AnOverflowInTheLinesIsClearedAndTheNextBlockIsFinite)
+{
+    struct Case { const char* what; float angle; bool stereo; size_t ordinaryAfter; };
+    const Case cases[] = {
+        { "mono in front, the overflow in the block's last sample", 0.0f, false, 0 },
+        { "mono at the right, the overflow four samples before the end, deep in the far-ear delay", 90.0f, false, 4 },
+        { "mono at the right, the overflow twenty samples before the end, where the lines wrap round", 90.0f, false, 20 },
+        { "the right input of a stereo pair, the overflow four samples before the end", 90.0f, true, 4 },
+    };
+
+    for (const auto& c : cases)
+    {
+        MotionParams p;
+        p.angle = c.angle;
+        p.width = 0.0f;  // both inputs of a pair at the angle, the right one too at the full delay
+        p.depth = 1.0f;
+        p.monoSafe = false;
+
+        // A second at these settings first, so that the far ear sits at its full delay.
+        MotionEngine e, twin;
+        for (auto* engine : { &e, &twin })
+        {
+            engine->prepare (rate44k);
+            const auto settle = noise (44100, 30);
+            render (*engine, settle, c.stereo ? &settle : nullptr, p);
+        }
+
+        const auto clean = noise (200, 31);
+        auto hit = clean;
+        const auto burst = overflowBurst();
+        std::copy (burst.begin(), burst.end(), hit.end() - static_cast<long> (burst.size() + c.ordinaryAfter));
+
+        if (c.stereo)
+        {
+            renderStereo (e, clean, hit, p);
+            renderStereo (twin, clean, clean, p);
+            EXPECT_TRUE (isClear (e.channels[1])) << c.what;
+            EXPECT_EQ (e.channels[0].lineL, twin.channels[0].lineL) << c.what << ": the other channel carries on";
+            EXPECT_EQ (e.channels[0].lineR, twin.channels[0].lineR) << c.what;
+        }
+        else
+        {
+            renderMono (e, hit, p);
+            EXPECT_TRUE (isClear (e.channels[0])) << c.what;
+        }
+
+        const auto next = render (e, clean, c.stereo ? &clean : nullptr, p);
+        EXPECT_TRUE (allFinite (next.left)) << c.what;
+        EXPECT_TRUE (allFinite (next.right)) << c.what;
+    }
+}
+
 TEST (BadInput, HugeAnglesAndRangesKeepTheOutputAndTheDisplayFinite)
 {
     const auto top = std::numeric_limits<float>::max();

@@ -329,9 +329,11 @@ struct Engine
         for (int k = 0; k < (stereo ? 2 : 1); ++k)
         {
             auto& ch = channels[k];
-            const auto pos = static_cast<size_t> (ch.writePos);
-            if (! std::isfinite (ch.lowpass1) || ! std::isfinite (ch.lowpass2) || ! std::isfinite (ch.delayL)
-                || ! std::isfinite (ch.delayR) || ! std::isfinite (ch.lineL[pos]) || ! std::isfinite (ch.lineR[pos]))
+            bool finite = std::isfinite (ch.lowpass1) && std::isfinite (ch.lowpass2) && std::isfinite (ch.delayL)
+                       && std::isfinite (ch.delayR);
+            for (size_t i = 0; i < ch.lineL.size(); ++i)
+                finite = finite && std::isfinite (ch.lineL[i]) && std::isfinite (ch.lineR[i]);
+            if (! finite)
                 ch.clear();
         }
 
