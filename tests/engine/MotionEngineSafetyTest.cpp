@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <limits>
 #include <string>
@@ -343,7 +344,7 @@ TEST_F (Poisoned, AnOverflowInTheLinesIsClearedAndTheNextBlockIsFinite)
         const auto clean = noise (200, 31);
         auto hit = clean;
         const auto burst = overflowBurst();
-        std::copy (burst.begin(), burst.end(), hit.end() - static_cast<long> (burst.size() + c.ordinaryAfter));
+        std::copy (burst.begin(), burst.end(), hit.end() - static_cast<std::ptrdiff_t> (burst.size() + c.ordinaryAfter));
 
         if (c.stereo)
         {
