@@ -120,12 +120,39 @@ namespace
         ramp.remaining = 0;
     }
 
-    bool isFinite (const MotionChannel& channel) noexcept
+    // An exponent of all ones is an infinity or a NaN; the bit test runs on whole vectors.
+    bool allFinite (const float* a, const float* b, int32_t n) noexcept
     {
-        const auto pos = static_cast<size_t> (channel.writePos);
-        return std::isfinite (channel.lowpass1) && std::isfinite (channel.lowpass2)
-            && std::isfinite (channel.delayL) && std::isfinite (channel.delayR)
-            && std::isfinite (channel.lineL[pos]) && std::isfinite (channel.lineR[pos]);
+        uint32_t broken = 0;
+        for (int32_t i = 0; i < n; ++i)
+            broken |= ((bitsOf (a[i]) & 0x7F800000u) == 0x7F800000u ? 1u : 0u)
+                    | ((bitsOf (b[i]) & 0x7F800000u) == 0x7F800000u ? 1u : 0u);
+        return broken == 0;
+    }
+
+    // The filter states, the delays and every line sample the block wrote. An infinity can sit
+    // deeper than the newest sample (an overflow a few samples before the end) and reach the
+    // output through the far-ear delay in the next block. Older samples need no look: the lines
+    // start at zero and every block checks all that it wrote.
+    bool isFinite (const MotionChannel& channel, int numWritten) noexcept
+    {
+        if (! (std::isfinite (channel.lowpass1) && std::isfinite (channel.lowpass2)
+               && std::isfinite (channel.delayL) && std::isfinite (channel.delayR)))
+            return false;
+
+        const auto size = static_cast<int32_t> (channel.lineL.size());
+        auto count = std::min<int32_t> (numWritten, size);
+        auto first = channel.writePos + 1 - count;
+
+        // A written run that wraps round the end of the lines: the whole lines, in one pass. On
+        // average that is still about as many samples as the block wrote.
+        if (first < 0)
+        {
+            first = 0;
+            count = size;
+        }
+
+        return allFinite (channel.lineL.data() + first, channel.lineR.data() + first, count);
     }
 
     // The sample loop runs in chunks and in stages: first the clock, the shape, the smoother and
@@ -445,9 +472,11 @@ void MotionEngine::process (const float* inL, const float* inR, float* outL, flo
     const ChannelConstants constants { lowpass, delayGlide, longestDelay, lineMask };
     Chunk chunk;
 
-    for (int start = 0; start < numSamples; start += chunkSize)
+    // The start steps by the chunk it just rendered, so it never passes numSamples: a step of a
+    // whole chunk past the last one would overflow at the largest block sizes.
+    for (int start = 0, n = 0; start < numSamples; start += n)
     {
-        const int n = std::min (chunkSize, numSamples - start);
+        n = std::min (chunkSize, numSamples - start);
 
         // Inputs, clock, shape, smoother and ramps. The inputs are read here, before any output
         // of the chunk is written, so the buffers may be shared.
@@ -468,8 +497,27 @@ void MotionEngine::process (const float* inL, const float* inR, float* outL, flo
                 p -= whole;
             }
 
-            const auto target = motionShapeDetail::evaluateShapeAt (shape, p, range, ccw, pointCycle, table, drawStep)
-                              + baseAngle;
+            auto target = motionShapeDetail::evaluateShapeAt (shape, p, range, ccw, pointCycle, table, drawStep)
+                        + baseAngle;
+
+            auto d = wrapDegrees180 (target - previousTarget);
+
+            // The offset and the previous target are finite, so only a sum or a difference past
+            // the float range makes the step NaN; one test covers both. A target past the range
+            // (a huge offset on a huge base angle) counts as the base angle. Two targets further
+            // apart than the range (a huge base angle that changed sign) have no step between
+            // them: the smoother starts again at the target, as when fresh.
+            if (std::isnan (d))
+            {
+                if (! std::isfinite (target))
+                {
+                    target = baseAngle;
+                    d = wrapDegrees180 (target - previousTarget);
+                }
+
+                if (std::isnan (d))
+                    ready = false;
+            }
 
             if (! ready)
             {
@@ -479,8 +527,6 @@ void MotionEngine::process (const float* inL, const float* inR, float* outL, flo
             }
             else
             {
-                auto d = wrapDegrees180 (target - previousTarget);
-
                 // A half turn goes the way whose midpoint lies on the base angle's side.
                 if (std::fabs (d) > halfTurnLimit
                     && std::cos ((d * 0.5f + previousTarget - baseAngle) * degreesToRadians) < 0.0f)
@@ -561,9 +607,9 @@ void MotionEngine::process (const float* inL, const float* inR, float* outL, flo
     outputGainRamp = gn;
 
     // The end of the block.
-    if (! isFinite (channels[0]))
+    if (! isFinite (channels[0], numSamples))
         clearChannel (channels[0]);
-    if (stereo && ! isFinite (channels[1]))
+    if (stereo && ! isFinite (channels[1], numSamples))
         clearChannel (channels[1]);
 
     if (! std::isfinite (unwrapped) || ! std::isfinite (smoothed))

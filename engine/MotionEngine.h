@@ -22,7 +22,8 @@ public:
 
     // inR is null for mono input. The outputs may alias the inputs: each sample's inputs are
     // read before its outputs are written. Song positions and cycle counts beyond the int32
-    // range wrap as their 32-bit two's complement.
+    // range wrap as their 32-bit two's complement; a target angle beyond the float range counts
+    // as the base angle.
     void process (const float* inL, const float* inR, float* outL, float* outR, int numSamples,
                   const MotionParams& params, const HostTiming& timing) noexcept;
 

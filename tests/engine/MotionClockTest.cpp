@@ -246,6 +246,15 @@ TEST_F (Clock, RandomAfterAFreshStartAndWithAWholeCycleOffset)
     renderMono (shifted, one, params);
     EXPECT_EQ (shifted.currentAngle, cycle1) << "an offset of exactly 1 takes the next cycle's position";
 
+    // A song position a hair before 0 puts the locked phase at exactly 1.0 in cycle -1; with the
+    // whole-cycle offset the point is 2.0, two cycles on, and RANDOM plays cycle 1.
+    MotionEngine preRoll;
+    preRoll.prepare (rate44k);
+    params.sync = true;
+    renderMono (preRoll, one, params, playingAt (-1.0e-30));
+    EXPECT_EQ (preRoll.currentAngle, cycle1) << "a phase of exactly 1 and an offset of 1 carry two cycles";
+    params.sync = false;
+
     // After some cycles, reset and prepare start the free clock at cycle 0 again.
     params.phase = 0.0f;
     params.rate = 50.0f;

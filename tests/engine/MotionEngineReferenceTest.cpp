@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -71,6 +72,13 @@ struct Scenario
     }
 };
 
+// Input near the float limit can overflow into NaN inside its own block, and which NaN a sum of
+// two NaNs gives depends on the order of its operands, which the compiler may swap.
+bool sameSample (float a, float b)
+{
+    return sameBits (a, b) || (std::isnan (a) && std::isnan (b));
+}
+
 void expectSameState (const MotionEngine& e, const reference::Engine& r, const std::string& where)
 {
     ASSERT_TRUE (e.unwrappedTarget == r.unwrappedTarget || (std::isnan (e.unwrappedTarget) && std::isnan (r.unwrappedTarget))) << where;
@@ -110,8 +118,11 @@ TEST (MatchesTheLiteralRendering, BitForBitOverRandomSessions)
     for (uint32_t seed = 1; seed <= 60; ++seed)
     {
         Scenario s (seed);
+        // Its own stream for what the sessions did not always have, so the rest stays as it was.
+        Scenario extra (seed + 1000u);
         const double rate = rates[seed % 5];
-        const bool stereo = seed % 3 != 0;
+        bool stereo = seed % 3 != 0;
+        const bool switchesLayout = seed % 4 == 1;
         const bool inPlace = seed % 4 == 0;
 
         DrawTable table ([&s] (int) { return static_cast<float> (s.uniform (-1.0, 1.0)); });
@@ -130,10 +141,18 @@ TEST (MatchesTheLiteralRendering, BitForBitOverRandomSessions)
 
         for (int block = 0; block < 40; ++block)
         {
-            const std::string where = "seed " + std::to_string (seed) + " block " + std::to_string (block);
-
             if (block > 0 && s.chance (0.6))
                 s.change (params);
+            if (extra.chance (0.03))
+            {
+                // Positions past the float range.
+                params.angle = static_cast<float> (extra.uniform (-1.0, 1.0)) * std::numeric_limits<float>::max();
+                params.range = static_cast<float> (extra.uniform (0.0, 1.0)) * std::numeric_limits<float>::max();
+            }
+            if (switchesLayout && extra.chance (0.2))
+                stereo = ! stereo;
+            const std::string where = "seed " + std::to_string (seed) + " block " + std::to_string (block)
+                                    + (stereo ? " stereo" : " mono");
             s.change (timing, lastBlock, rate);
             if (s.chance (0.1))
                 table.set (s.integer (0, 127), static_cast<float> (s.uniform (-1.0, 1.0)));
@@ -149,6 +168,15 @@ TEST (MatchesTheLiteralRendering, BitForBitOverRandomSessions)
             auto right = noise (static_cast<size_t> (n), seed * 2000u + static_cast<uint32_t> (block));
             if (s.chance (0.05))
                 left[0] = std::numeric_limits<float>::infinity();
+            if (extra.chance (0.08))
+            {
+                // A run of samples near the float limit somewhere in the block, which can leave
+                // an infinity at any depth of a line.
+                auto& hit = extra.chance (0.5) ? left : right;
+                const int from = extra.integer (0, n - 1), to = std::min (n, from + extra.integer (1, 40));
+                for (int i = from; i < to; ++i)
+                    hit[static_cast<size_t> (i)] = static_cast<float> (extra.uniform (-1.0, 1.0)) * std::numeric_limits<float>::max();
+            }
 
             std::vector<float> expectL (left.size()), expectR (left.size());
             literal.process (left.data(), stereo ? right.data() : nullptr, expectL.data(), expectR.data(), n, params, timing);
@@ -167,9 +195,9 @@ TEST (MatchesTheLiteralRendering, BitForBitOverRandomSessions)
 
             for (int i = 0; i < n; ++i)
             {
-                ASSERT_TRUE (sameBits (out.left[static_cast<size_t> (i)], expectL[static_cast<size_t> (i)]))
+                ASSERT_TRUE (sameSample (out.left[static_cast<size_t> (i)], expectL[static_cast<size_t> (i)]))
                     << where << " sample " << i << ": " << out.left[static_cast<size_t> (i)] << " vs " << expectL[static_cast<size_t> (i)];
-                ASSERT_TRUE (sameBits (out.right[static_cast<size_t> (i)], expectR[static_cast<size_t> (i)]))
+                ASSERT_TRUE (sameSample (out.right[static_cast<size_t> (i)], expectR[static_cast<size_t> (i)]))
                     << where << " sample " << i << ": " << out.right[static_cast<size_t> (i)] << " vs " << expectR[static_cast<size_t> (i)];
             }
 

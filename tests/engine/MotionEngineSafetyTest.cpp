@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <limits>
 #include <string>
@@ -297,6 +298,124 @@ TEST_F (Poisoned, DelayReadOfNaNReadsTheNewestSample)
 
     MotionEngine unprepared;
     EXPECT_EQ (unprepared.readDelay (unprepared.channels[0].lineL, 0, 3.0f), 0.0f) << "no line, no read";
+}
+
+// Samples near the float limit that overflow a channel's shaded sum while its low-passes stay
+// finite, so that only the line takes an infinity: half the limit below 0 for a while pulls both
+// low-passes down, three samples half the limit above 0 lift the first one past 0 while the
+// second still lags far below, and the limit itself then overflows only the sum against the
+// second.
+std::vector<float> overflowBurst()
+{
+    const auto top = std::numeric_limits<float>::max();
+    std::vector<float> burst (30, -0.5f * top);
+    burst.insert (burst.end(), 3, 0.5f * top);
+    burst.push_back (top);
+    return burst;
+}
+
+TEST_F (Poisoned, AnOverflowInTheLinesIsClearedAndTheNextBlockIsFinite)
+{
+    struct Case { const char* what; float angle; bool stereo; size_t ordinaryAfter; };
+    const Case cases[] = {
+        { "mono in front, the overflow in the block's last sample", 0.0f, false, 0 },
+        { "mono at the right, the overflow four samples before the end, deep in the far-ear delay", 90.0f, false, 4 },
+        { "mono at the right, the overflow twenty samples before the end, where the lines wrap round", 90.0f, false, 20 },
+        { "the right input of a stereo pair, the overflow four samples before the end", 90.0f, true, 4 },
+    };
+
+    for (const auto& c : cases)
+    {
+        MotionParams p;
+        p.angle = c.angle;
+        p.width = 0.0f;  // both inputs of a pair at the angle, the right one too at the full delay
+        p.depth = 1.0f;
+        p.monoSafe = false;
+
+        // A second at these settings first, so that the far ear sits at its full delay.
+        MotionEngine e, twin;
+        for (auto* engine : { &e, &twin })
+        {
+            engine->prepare (rate44k);
+            const auto settle = noise (44100, 30);
+            render (*engine, settle, c.stereo ? &settle : nullptr, p);
+        }
+
+        const auto clean = noise (200, 31);
+        auto hit = clean;
+        const auto burst = overflowBurst();
+        std::copy (burst.begin(), burst.end(), hit.end() - static_cast<std::ptrdiff_t> (burst.size() + c.ordinaryAfter));
+
+        if (c.stereo)
+        {
+            renderStereo (e, clean, hit, p);
+            renderStereo (twin, clean, clean, p);
+            EXPECT_TRUE (isClear (e.channels[1])) << c.what;
+            EXPECT_EQ (e.channels[0].lineL, twin.channels[0].lineL) << c.what << ": the other channel carries on";
+            EXPECT_EQ (e.channels[0].lineR, twin.channels[0].lineR) << c.what;
+        }
+        else
+        {
+            renderMono (e, hit, p);
+            EXPECT_TRUE (isClear (e.channels[0])) << c.what;
+        }
+
+        const auto next = render (e, clean, c.stereo ? &clean : nullptr, p);
+        EXPECT_TRUE (allFinite (next.left)) << c.what;
+        EXPECT_TRUE (allFinite (next.right)) << c.what;
+    }
+}
+
+TEST (BadInput, HugeAnglesAndRangesKeepTheOutputAndTheDisplayFinite)
+{
+    const auto top = std::numeric_limits<float>::max();
+    struct Case { const char* what; int shape; float range, firstAngle, laterAngle; };
+    const Case cases[] = {
+        { "a swing of 3e38 degrees about 2e38", shapeSwing, 3.0e38f, 2.0e38f, 2.0e38f },
+        { "a triangle over the whole float range at its top", shapeTriangle, top, top, top },
+        { "random positions over the whole float range at its bottom", shapeRandom, top, -top, -top },
+        { "a huge base angle that changes sign after the first block", shapeSwing, 360.0f, 3.0e38f, -3.0e38f },
+    };
+
+    for (const auto& c : cases)
+        for (const bool stereo : { true, false })
+        {
+            MotionEngine engine;
+            engine.prepare (rate44k);
+            MotionParams p;
+            p.shape = c.shape;
+            p.range = c.range;
+            p.sync = false;
+            p.rate = 7.0f;
+            p.monoSafe = false;
+            const auto in = noise (4410, 40);
+
+            for (int block = 0; block < 3; ++block)
+            {
+                p.angle = block == 0 ? c.firstAngle : c.laterAngle;
+                const auto out = render (engine, in, stereo ? &in : nullptr, p);
+                ASSERT_TRUE (allFinite (out.left) && allFinite (out.right))
+                    << c.what << (stereo ? ", stereo" : ", mono") << ", block " << block;
+                const auto shown = engine.displayAngle.load();
+                ASSERT_TRUE (shown >= 0.0f && shown < 360.0f) << c.what << ": the radar shows " << shown;
+            }
+        }
+
+    // Cycle 0's random position lies below the base angle: at the bottom of the float range the
+    // sum passes it at every sample, and the sound stays at the base angle.
+    MotionEngine randomAtTheBottom, heldAtTheBottom;
+    randomAtTheBottom.prepare (rate44k);
+    heldAtTheBottom.prepare (rate44k);
+    MotionParams p;
+    p.angle = -top;
+    p.range = top;
+    p.shape = shapeOff;
+    const auto in = noise (4410, 41);
+    const auto held = renderMono (heldAtTheBottom, in, p);
+    p.shape = shapeRandom;
+    const auto random = renderMono (randomAtTheBottom, in, p);
+    EXPECT_EQ (random.left, held.left);
+    EXPECT_EQ (random.right, held.right);
 }
 
 TEST (EndlessMotion, LongSpinKeepsTheAnglesWithinAHundredTurns)

@@ -258,9 +258,11 @@ struct Engine
                 p -= std::floor (p);
             }
 
-            const float target = shapeOffset (params.shape, p, range, params.ccw, pointCycle, drawTable, params.drawStep) + base;
+            float target = shapeOffset (params.shape, p, range, params.ccw, pointCycle, drawTable, params.drawStep) + base;
+            if (! std::isfinite (target))
+                target = base;
 
-            if (! angleReady)
+            if (! angleReady || std::isnan (wrap180 (target - lastTarget)))
             {
                 angleReady = true;
                 unwrappedTarget = smoothedAngle = target;
@@ -327,9 +329,11 @@ struct Engine
         for (int k = 0; k < (stereo ? 2 : 1); ++k)
         {
             auto& ch = channels[k];
-            const auto pos = static_cast<size_t> (ch.writePos);
-            if (! std::isfinite (ch.lowpass1) || ! std::isfinite (ch.lowpass2) || ! std::isfinite (ch.delayL)
-                || ! std::isfinite (ch.delayR) || ! std::isfinite (ch.lineL[pos]) || ! std::isfinite (ch.lineR[pos]))
+            bool finite = std::isfinite (ch.lowpass1) && std::isfinite (ch.lowpass2) && std::isfinite (ch.delayL)
+                       && std::isfinite (ch.delayR);
+            for (size_t i = 0; i < ch.lineL.size(); ++i)
+                finite = finite && std::isfinite (ch.lineL[i]) && std::isfinite (ch.lineR[i]);
+            if (! finite)
                 ch.clear();
         }
 
