@@ -376,6 +376,21 @@ void GyrelleEditor::timerCallback()
     divisionBox.setEnabled (synced);
     rateKnob.setEnabled (! synced);
     rangeKnob.setEnabled (shapeId != shapeOff + 1 && shapeId != shapeSpin + 1);
+
+#if JUCE_MAJOR_VERSION >= 8
+    // JUCE 8's buttons ignore a new toggle state while disabled, so a change of Draw Step that
+    // reaches STEP while it is disabled (the host, a preset, a restored state) is lost on the way
+    // through its attachment. The toggle takes it here, enabled for that moment.
+    const bool drawStepOn = processorRef.getParameterValue (ParamIds::drawStep) > 0.5f;
+    if (stepButton.getToggleState() != drawStepOn)
+    {
+        const bool wasEnabled = stepButton.isEnabled();
+        stepButton.setEnabled (true);
+        stepButton.setToggleState (drawStepOn, juce::dontSendNotification);
+        stepButton.setEnabled (wasEnabled);
+    }
+#endif
+
     stepButton.setEnabled (shapeId == shapeDraw + 1);
 
     // The box tells its handler of a choice asynchronously, so a tick can come in between: an id

@@ -76,6 +76,24 @@ GyrelleProcessor::GyrelleProcessor()
 
     for (auto* id : parameterIds)
         apvts.addParameterListener (*id, this);
+
+#if JUCE_MAJOR_VERSION >= 8
+    // JUCE 8's tree starts each raw value at the default sent through the normalised range and
+    // back, a few bits off 0.5 Hz and 8 ms on the skewed ranges, and it passes over a change to a
+    // nearly equal value, in the raw values and in the saved state alike. Its listener lists also
+    // make their iteration storage on their first call. So every parameter moves away and back,
+    // the state taking both moves (copyState writes it), before a host or the audio thread sees
+    // the processor.
+    applyingPreset.store (true);
+    const auto& parameters = getParameters();
+    for (auto* parameter : parameters)
+        parameter->setValueNotifyingHost (parameter->getDefaultValue() < 0.5f ? 1.0f : 0.0f);
+    apvts.copyState();
+    for (auto* parameter : parameters)
+        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+    apvts.copyState();
+    applyingPreset.store (false);
+#endif
 }
 
 GyrelleProcessor::~GyrelleProcessor()

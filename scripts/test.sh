@@ -23,3 +23,12 @@ cmake -S . -B build-fuzz -DGYRELLE_FUZZ=ON -DGYRELLE_BUILD_BENCHMARKS=OFF -DCMAK
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build build-fuzz -j"$jobs" --target gyrelle_state_seeds gyrelle_state_fuzzer
 (cd build-fuzz && ctest --output-on-failure -R '^stateFuzz')
+
+# With GYRELLE_JUCE8_DIR naming a JUCE 8 source tree, the whole build and all its tests once more
+# against that tree (CI gives it one); without it, nothing more runs.
+if [ -n "${GYRELLE_JUCE8_DIR:-}" ]; then
+  juce8=$(cd "$GYRELLE_JUCE8_DIR" && pwd)
+  cmake -S . -B build-juce8 -DCMAKE_BUILD_TYPE=Release -DGYRELLE_JUCE_DIR="$juce8"
+  cmake --build build-juce8 -j"$jobs"
+  (cd build-juce8 && ctest --output-on-failure -j"$jobs")
+fi

@@ -133,6 +133,40 @@ TEST_F (EditorWindowRefresh, ControlsThatOnlyMatterInSomeModesAreEnabledFromTheC
     }
 }
 
+TEST_F (EditorWindowRefresh, StepToggleShowsDrawStepAlsoWhenItChangedWhileTheToggleWasDisabled)
+{
+    struct Step
+    {
+        const char* what;
+        std::function<void (GyrelleProcessor&)> action;
+        bool enabled, on;
+    };
+
+    const Step steps[] = {
+        { "the host turns Draw Step on under shape OFF", [] (GyrelleProcessor& p) { setParameter (p, ParamIds::drawStep, 1.0f); }, false, true },
+        { "and off again", [] (GyrelleProcessor& p) { setParameter (p, ParamIds::drawStep, 0.0f); }, false, false },
+        { "STAIRCASE chosen under OFF: DRAW with STEP", [] (GyrelleProcessor& p) { p.applyPreset (16); }, true, true },
+        { "SLOW TORVEL: SPIN without STEP", [] (GyrelleProcessor& p) { p.applyPreset (0); }, false, false },
+        { "the host turns it on under SPIN", [] (GyrelleProcessor& p) { setParameter (p, ParamIds::drawStep, 1.0f); }, false, true },
+        { "the shape becomes DRAW", [] (GyrelleProcessor& p) { setParameter (p, ParamIds::shape, 6.0f); }, true, true },
+    };
+
+    tick();
+    ASSERT_FALSE (editor->stepButton.isEnabled());
+
+    for (const auto& step : steps)
+    {
+        step.action (processor);
+        tick();
+        EXPECT_EQ (editor->stepButton.isEnabled(), step.enabled) << step.what;
+        EXPECT_EQ (editor->stepButton.getToggleState(), step.on) << step.what;
+    }
+
+    // Enabled and on, the toggle still turns the parameter off when the user clicks it.
+    editor->stepButton.setToggleState (false, juce::sendNotificationSync);
+    EXPECT_EQ (rawValue (processor, ParamIds::drawStep), 0.0f);
+}
+
 TEST_F (EditorWindowRefresh, HostSwitchingSyncOffDisablesTheDivisionOnTheNextTick)
 {
     tick();

@@ -25,6 +25,15 @@ struct LookAndFeelFixture : ::testing::Test
 
     juce::Colour background = Palette::backdrop;
 
+    // Enabled while the state is set: JUCE 8's buttons ignore a new toggle state while disabled.
+    static void setStateAndEnablement (juce::Button& button, bool on, bool enabled)
+    {
+        button.setEnabled (true);
+        button.setToggleState (on, juce::dontSendNotification);
+        button.setEnabled (enabled);
+        EXPECT_EQ (button.getToggleState(), on);
+    }
+
     juce::Image draw (int width, int height, std::function<void (juce::Graphics&)> paint, float scale = 1.0f)
     {
         auto image = makeCanvas ((int) ((float) width * scale), (int) ((float) height * scale), background);
@@ -202,12 +211,12 @@ TEST_F (LookAndFeelFixture, ButtonFacesFollowTheirState)
         { Palette::gold, false, true, true, true, Palette::gold, Palette::deepGold, "pressing takes the brightening away" },
         { Palette::gold, false, false, false, false, Palette::gold.withMultipliedAlpha (0.4f), Palette::deepGold.withMultipliedAlpha (0.4f), "disabled gold is faded" },
         { flatIdle, false, false, true, false, Palette::raised.withMultipliedAlpha (0.4f), Palette::gold.withAlpha (0.32f), "disabled flat is faded" },
+        { flatIdle, true, false, false, false, Palette::gold.withMultipliedAlpha (0.4f), Palette::deepGold.withMultipliedAlpha (0.4f), "a disabled button toggled on keeps its faded gold face" },
     };
 
     for (const auto& c : cases)
     {
-        button.setToggleState (c.on, juce::dontSendNotification);
-        button.setEnabled (c.enabled);
+        setStateAndEnablement (button, c.on, c.enabled);
         const auto image = draw (60, 24, [&] (juce::Graphics& g)
                                  { lookAndFeel.drawButtonBackground (g, button, c.background, c.highlighted, c.down); });
 
@@ -287,8 +296,7 @@ TEST_F (LookAndFeelFixture, ButtonTextsTakeTheirColourFromTheStateAndFadeWhenDis
     for (const auto& c : cases)
     {
         juce::Button& target = c.isToggle ? static_cast<juce::Button&> (toggle) : button;
-        target.setToggleState (c.on, juce::dontSendNotification);
-        target.setEnabled (c.enabled);
+        setStateAndEnablement (target, c.on, c.enabled);
 
         const auto image = draw (120, 24, [&] (juce::Graphics& g)
                                  {

@@ -253,6 +253,28 @@ TEST_F (AudioTest, EveryRateAndBlockSizeStaysFiniteWithoutAllocating)
     }
 }
 
+TEST_F (AudioTest, FirstAutomationOfEachParameterAllocatesNothingInThePlugin)
+{
+    useInput (Set::stereo());
+    plugin.prepare (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    fillTone (buffer, 2);
+    plugin.process (buffer); // the first block after activation may set up the wrapper's own state
+
+    // The host's first move of each parameter arrives with the block that follows it.
+    const auto& params = plugin.instance->getParameters();
+    for (int i = 0; i < 16; ++i)
+    {
+        auto* p = params[i];
+        p->setValueNotifyingHost (p->getValue() < 0.5f ? 0.75f : 0.25f);
+        fillTone (buffer, 2);
+
+        RealtimeGuard guard;
+        plugin.process (buffer);
+        EXPECT_EQ (guard.allocations(), 0) << p->getName (100).toStdString();
+    }
+}
+
 TEST_F (AudioTest, NonsenseFromTheHostComesOutFinite)
 {
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();

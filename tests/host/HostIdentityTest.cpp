@@ -41,10 +41,19 @@ TEST_F (IdentityTest, ScannerSeesNameVendorVersionAndCategory)
     EXPECT_EQ (d.category, "Fx|Spatial");
     EXPECT_EQ (d.pluginFormatName, "VST3");
     EXPECT_FALSE (d.isInstrument);
+#if JUCE_MAJOR_VERSION < 8
+    // JUCE 7's scanner loads the module and asks it; JUCE 8's reads only the bundle's
+    // moduleinfo.json, which has no field for channels, and leaves them 0 until the plug-in loads.
     EXPECT_EQ (d.numInputChannels, 2);
     EXPECT_EQ (d.numOutputChannels, 2);
+#endif
 
     auto& p = *plugin.instance;
+    const auto loaded = p.getPluginDescription();
+    EXPECT_EQ (loaded.numInputChannels, 2) << "stereo in by default";
+    EXPECT_EQ (loaded.numOutputChannels, 2);
+    EXPECT_EQ (p.getTotalNumInputChannels(), 2);
+    EXPECT_EQ (p.getTotalNumOutputChannels(), 2);
     EXPECT_EQ (p.getName(), "Gyrelle");
     EXPECT_FALSE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());

@@ -27,11 +27,13 @@ public:
             instance = format.createInstanceFromDescription (description, 48000.0, 512, error);
             loadError = error;
 
-            // Allocations are counted only where the plug-in's own code is on the stack: JUCE's
-            // hosting side and its VST3 wrapper allocate in every block by themselves.
+            // Allocations are counted only where the plug-in's own code, or the parameter tree its
+            // processor owns, is on the stack: JUCE's hosting side and its VST3 wrapper allocate
+            // in every block by themselves.
             if (instance != nullptr
                 && RealtimeGuard::attributeTo ("/Gyrelle.so", { "_ZN16GyrelleProcessor", "_ZNK16GyrelleProcessor",
-                                                                "_ZN12MotionEngine", "_ZNK12MotionEngine" }) < 4)
+                                                                "_ZN12MotionEngine", "_ZNK12MotionEngine",
+                                                                "_ZN4juce28AudioProcessorValueTreeState" }) < 4)
             {
                 instance.reset();
                 loadError = "the plug-in's own functions were not found in the loaded module's symbol table";

@@ -65,18 +65,22 @@ TEST (ProcessorStateTest, NewProcessorWritesTheFrameworkLayoutOnOneLine)
     EXPECT_EQ (xml->getStringAttribute ("preset"), "-2");
     EXPECT_EQ (xml->getStringAttribute ("pluginVersion"), "1.0.0");
 
-    // One PARAM per parameter, carrying its value in its own units.
+    // One PARAM per parameter, carrying its default in its own units, exactly: the same text
+    // whichever framework version wrote it.
+    const std::pair<const char*, const char*> defaults[] = {
+        { "angle", "0.0" },    { "shape", "0.0" },  { "sync", "1.0" },      { "division", "3.0" },
+        { "rate", "0.5" },     { "range", "360.0" }, { "ccw", "0.0" },      { "phase", "0.0" },
+        { "smooth", "8.0" },   { "drawStep", "0.0" }, { "width", "180.0" }, { "depth", "50.0" },
+        { "rearTone", "6.0" }, { "mix", "100.0" },  { "output", "0.0" },    { "monoSafe", "1.0" },
+    };
     EXPECT_EQ (xml->getNumChildElements(), 16);
-    for (auto* id : ids())
+    for (const auto& [id, value] : defaults)
     {
-        auto* child = xml->getChildByAttribute ("id", *id);
-        ASSERT_NE (child, nullptr) << id->toStdString();
+        auto* child = xml->getChildByAttribute ("id", id);
+        ASSERT_NE (child, nullptr) << id;
         EXPECT_EQ (child->getTagName(), "PARAM");
-        EXPECT_FLOAT_EQ ((float) child->getDoubleAttribute ("value", -999.0), processor.getParameterValue (*id))
-            << id->toStdString();
+        EXPECT_EQ (child->getStringAttribute ("value"), value) << id;
     }
-    EXPECT_FLOAT_EQ ((float) xml->getChildByAttribute ("id", "division")->getDoubleAttribute ("value"), 3.0f);
-    EXPECT_FLOAT_EQ ((float) xml->getChildByAttribute ("id", "range")->getDoubleAttribute ("value"), 360.0f);
 }
 
 TEST (ProcessorStateTest, DrawTextIsTheFrameworksOwnBase64OfLittleEndianFloats)
