@@ -15,6 +15,11 @@ namespace
 constexpr juce::uint32 xmlStateMagic = 0x21324356;
 constexpr int drawTableBytes = drawTableSize * 4;
 
+// The text of a state is about 1.3 KB: sixteen parameters and the drawing. Building a tree from
+// a text costs the framework more than the text's length (it keeps every distinct name in one
+// sorted array), so a text fifty times longer than any state is refused before anything is built.
+constexpr int maxTextBytes = 64 * 1024;
+
 const juce::Identifier drawProperty { "draw" };
 const juce::Identifier presetProperty { "preset" };
 const juce::Identifier versionProperty { "pluginVersion" };
@@ -33,8 +38,12 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
     if (textLength <= 0)
         return {};
 
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8,
-                                              juce::jmin (sizeInBytes - 8, textLength));
+    const auto textBytes = juce::jmin (sizeInBytes - 8, textLength);
+
+    if (textBytes > maxTextBytes)
+        return {};
+
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, textBytes);
 
     if (! XmlInputGuard::isSafeToParse (text))
         return {};
@@ -135,6 +144,9 @@ void GyrelleProcessor::setStateInformation (const void* data, int sizeInBytes)
     // Compared without regard to case, as XmlElement::hasTagName does (minus its debug assertion).
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
+
+    // The restored tree becomes the parameter tree, whose type every later save writes.
+    xml->setTagName (apvts.state.getType());
 
     XmlAttributeFilter::dropUnreadableAttributes (*xml);
     auto tree = juce::ValueTree::fromXml (*xml);

@@ -70,7 +70,8 @@ Text findEndOfToken (Text p) noexcept
 class ParserWalk
 {
 public:
-    ParserWalk (Text start, int maxDepthIn) : input (start), maxDepth (maxDepthIn) {}
+    ParserWalk (Text start, int maxDepthIn, int maxAttributesIn)
+        : input (start), maxDepth (maxDepthIn), maxAttributes (maxAttributesIn) {}
 
     int run()
     {
@@ -102,6 +103,7 @@ public:
 private:
     Text input;
     const int maxDepth;
+    const int maxAttributes;
     int deepest = 0;
     bool outOfData = false;
     bool refused = false;
@@ -310,7 +312,7 @@ private:
         deepest = std::max (deepest, depth);
         input = endOfToken;
 
-        for (;;)
+        for (int attributes = 0;;)
         {
             skipNextWhiteSpace();
             const auto c = *input;
@@ -342,6 +344,12 @@ private:
 
             if (nextChar != '"' && nextChar != '\'')
                 return true;
+
+            if (++attributes > maxAttributes)
+            {
+                refused = true;
+                return true;
+            }
 
             readQuotedString();
 
@@ -485,10 +493,10 @@ private:
 };
 } // namespace
 
-int XmlInputGuard::measureDepth (const juce::String& text, int maxDepth)
+int XmlInputGuard::measureDepth (const juce::String& text, int maxDepth, int maxAttributes)
 {
     if (! isUtf8 (text.toRawUTF8()))
         return -1;
 
-    return ParserWalk (text.getCharPointer(), maxDepth).run();
+    return ParserWalk (text.getCharPointer(), maxDepth, maxAttributes).run();
 }

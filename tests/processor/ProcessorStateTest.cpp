@@ -175,10 +175,16 @@ TEST (ProcessorStateTest, DamagedOrStrangeBlocksRestoreOnlyWhatIsUsable)
             c.prepareBefore (processor);
         const auto before = capture (processor);
 
+        // A fault here has taken a minute; a sound reader takes milliseconds.
         const auto block = c.make (saved);
-        const auto start = std::chrono::steady_clock::now();
+        auto start = std::chrono::steady_clock::now();
         processor.setStateInformation (block.getData(), (int) block.getSize());
         EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (5)) << "the restore hung";
+
+        juce::MemoryBlock written;
+        start = std::chrono::steady_clock::now();
+        processor.getStateInformation (written);
+        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (5)) << "saving what was restored hung";
 
         auto expected = c.expected.params == From::before ? before : savedState;
         expected.draw = c.expected.draw == From::before ? before.draw : savedState.draw;
@@ -260,6 +266,25 @@ TEST (ProcessorStateTest, WhatARestoredInstanceWritesReopensTheSame)
         juce::MemoryBlock again;
         second.getStateInformation (again);
         EXPECT_EQ (textOf (again), textOf (written));
+    }
+}
+
+TEST (ProcessorStateTest, ARootTagInAnotherCaseIsSavedAsTheUsualOne)
+{
+    const auto [saved, savedState] = makeSaved();
+
+    for (const char* tag : { "gyrelle", "GyRelle" })
+    {
+        SCOPED_TRACE (tag);
+        const auto block = editXml (saved, [tag] (juce::XmlElement& x) { x.setTagName (tag); });
+
+        GyrelleProcessor processor;
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        expectSameSettings (capture (processor), savedState);
+
+        juce::MemoryBlock written;
+        processor.getStateInformation (written);
+        EXPECT_EQ (textOf (written), textOf (saved));
     }
 }
 

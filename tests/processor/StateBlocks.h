@@ -4,6 +4,7 @@
 // fuzzer starts from them.
 #include "GyrelleProcessor.h"
 #include "ParamIds.h"
+#include "XmlInputGuard.h"
 
 #include <array>
 #include <cmath>
@@ -223,6 +224,41 @@ inline std::string insertedInRoot (const juce::MemoryBlock& saved, const std::st
     return text.substr (0, tagEnd + 1) + insert + text.substr (tagEnd + 1);
 }
 
+// The saved state with `count` more attributes on the root, each with a name of its own.
+inline juce::MemoryBlock withRootAttributes (const juce::MemoryBlock& saved, int count)
+{
+    auto text = textOf (saved);
+    std::string extra;
+    for (int i = 0; i < count; ++i)
+        extra += " x" + std::to_string (i) + "=\"\"";
+    const auto afterTag = text.find ("<GYRELLE") + 8;
+    return fromText (text.substr (0, afterTag) + extra + text.substr (afterTag));
+}
+
+// Elements under the root, each carrying `count` attributes of the same names.
+inline std::string elementsWithAttributes (int elements, int count)
+{
+    std::string one = "<NOTE";
+    for (int i = 0; i < count; ++i)
+        one += " n" + std::to_string (i) + "=\"1\"";
+    one += "/>";
+    std::string all;
+    for (int e = 0; e < elements; ++e)
+        all += one;
+    return all;
+}
+
+// The largest text the reader takes from a block.
+constexpr size_t largestText = 64 * 1024;
+
+// The saved state with a child whose long attribute makes the whole text `size` bytes.
+inline juce::MemoryBlock paddedTo (const juce::MemoryBlock& saved, size_t size)
+{
+    const std::string open = "<NOTE text=\"", close = "\"/>";
+    const auto padding = size - textOf (saved).size() - open.size() - close.size();
+    return fromText (insertedInRoot (saved, open + std::string (padding, '.') + close));
+}
+
 inline std::string deeplyNested (int depth)
 {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <GYRELLE>";
@@ -375,6 +411,21 @@ inline std::vector<Case> damagedCases()
               return fromText (t);
           },
           [] { Expectation e; e.paramOverrides = { { &ParamIds::angle, 5.0f } }; return e; }() },
+        { "a root with 120000 attributes (1.4 MB) is ignored at once",
+          [] (const B& s) { return withRootAttributes (s, 120000); }, unchanged() },
+        { "a root with as many attributes as the reader takes still loads",
+          [] (const B& s) { return withRootAttributes (s, XmlInputGuard::defaultMaxAttributes - 3); }, restored() },
+        { "a root with one attribute more than the reader takes is ignored",
+          [] (const B& s) { return withRootAttributes (s, XmlInputGuard::defaultMaxAttributes - 2); }, unchanged() },
+        { "elements that each carry as many attributes as the reader takes still load",
+          [] (const B& s) { return fromText (insertedInRoot (s, elementsWithAttributes (20, XmlInputGuard::defaultMaxAttributes))); },
+          restored() },
+        { "a child with one attribute more than the reader takes is ignored",
+          [] (const B& s) { return fromText (insertedInRoot (s, elementsWithAttributes (1, XmlInputGuard::defaultMaxAttributes + 1))); },
+          unchanged() },
+        { "a text as long as the reader takes still loads", [] (const B& s) { return paddedTo (s, largestText); }, restored() },
+        { "a text one byte longer than the reader takes is ignored",
+          [] (const B& s) { return paddedTo (s, largestText + 1); }, unchanged() },
         { "escaped characters in an extra attribute still load",
           [] (const B& s) { return fromText (insertedInRoot (s, "<NOTE text=\"&lt;&amp;&#65;&#x42;&quot;\"/><!-- c -->")); },
           restored() },
