@@ -78,19 +78,9 @@ public:
         if (input.isEmpty())
             return 0;
 
-        // The header.
+        // The parser's own step for the header never finds one: skipping white space has
+        // already stepped over it, as over any processing instruction.
         skipNextWhiteSpace();
-
-        if (juce::CharacterFunctions::compareUpTo (input, juce::CharPointer_ASCII ("<?xml"), 5) == 0)
-        {
-            auto headerEnd = juce::CharacterFunctions::find (input, juce::CharPointer_ASCII ("?>"));
-
-            if (headerEnd.isEmpty())
-                return 0;
-
-            input = headerEnd + 2;
-            skipNextWhiteSpace();
-        }
 
         // A document type brings entities whose text the parser splices in unchecked.
         if (juce::CharacterFunctions::compareUpTo (input, juce::CharPointer_ASCII ("<!DOCTYPE"), 9) == 0)

@@ -224,6 +224,15 @@ inline std::string insertedInRoot (const juce::MemoryBlock& saved, const std::st
     return text.substr (0, tagEnd + 1) + insert + text.substr (tagEnd + 1);
 }
 
+// Text of the saved block with `insert` placed right before the root's end tag, after the
+// saved parameters: where a parameter appears twice, the framework takes the last.
+inline std::string appendedInRoot (const juce::MemoryBlock& saved, const std::string& insert)
+{
+    auto text = textOf (saved);
+    const auto endTag = text.rfind ("</GYRELLE>");
+    return text.substr (0, endTag) + insert + text.substr (endTag);
+}
+
 // The saved state with `count` more attributes on the root, each with a name of its own.
 inline juce::MemoryBlock withRootAttributes (const juce::MemoryBlock& saved, int count)
 {
@@ -291,6 +300,11 @@ inline std::vector<Case> damagedCases()
           [] (const B& s) { B b (s); setLengthField (b, lengthField (s) + 1000); return b; }, restored() },
         { "a text cut in the middle is ignored",
           [] (const B& s) { return B (s.getData(), 8 + lengthField (s) / 2); }, unchanged() },
+        { "a length field that ends half-way through the text is ignored",
+          [] (const B& s) { B b (s); setLengthField (b, lengthField (s) / 2); return b; }, unchanged() },
+        { "bytes past the length field's end are not read",
+          [] (const B& s) { auto b = fromText (textOf (s) + "\xff<"); setLengthField (b, lengthField (s)); return b; },
+          restored() },
         { "broken XML is ignored",
           [] (const B& s) { auto t = textOf (s); t.replace (t.find ("<PARAM"), 6, "<PARAM <"); return fromText (t); },
           unchanged() },
@@ -354,6 +368,9 @@ inline std::vector<Case> damagedCases()
               return e;
           }() },
 
+        { "a parameter without a value leaves that parameter alone",
+          [] (const B& s) { return editXml (s, [] (juce::XmlElement& x) { paramChild (x, "angle")->removeAttribute ("value"); }); },
+          [] { Expectation e; e.paramOverrides = { { &ParamIds::angle, beforeSettings().params[0] } }; return e; }() },
         { "a parameter value that is not a number leaves that parameter alone",
           [] (const B& s) { return editXml (s, [] (juce::XmlElement& x) { paramChild (x, "angle")->setAttribute ("value", "nan"); }); },
           [] { Expectation e; e.paramOverrides = { { &ParamIds::angle, beforeSettings().params[0] } }; return e; }() },
@@ -399,6 +416,8 @@ inline std::vector<Case> damagedCases()
         { "a binary attribute declaring -1 bytes is dropped and the rest loads",
           [] (const B& s) { return editXml (s, [] (juce::XmlElement& x) { x.setAttribute ("base64:blob", "-1."); }); },
           restored() },
+        { "a binary attribute declaring -1 bytes on a child is dropped and the rest loads",
+          [] (const B& s) { return fromText (insertedInRoot (s, "<NOTE base64:blob=\"-1.\"/>")); }, restored() },
         { "a binary attribute declaring 2000000000 bytes is dropped and the rest loads",
           [] (const B& s) { return fromText (insertedInRoot (s, "<NOTE base64:blob=\"2000000000.AAAA\"/>")); },
           restored() },
