@@ -26,9 +26,9 @@ const juce::Identifier versionProperty { "pluginVersion" };
 const juce::Identifier idProperty { "id" };
 const juce::Identifier valueProperty { "value" };
 
-// The same steps as AudioProcessor::getXmlFromBinary, with the guard between building the text
-// and parsing it, so that the guard sees exactly what the parser will.
-std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
+// The text that AudioProcessor::getXmlFromBinary would parse, or an empty text where the block is
+// refused before parsing: the guard sees exactly what the parser will.
+juce::String takeStateText (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != xmlStateMagic)
         return {};
@@ -44,11 +44,15 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
         return {};
 
     const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, textBytes);
+    return XmlInputGuard::isSafeToParse (text) ? text : juce::String();
+}
 
-    if (! XmlInputGuard::isSafeToParse (text))
-        return {};
-
-    return juce::parseXML (text);
+juce::ValueTree parameterChild (const juce::String& id, float value)
+{
+    juce::ValueTree child ("PARAM");
+    child.setProperty (idProperty, id, nullptr);
+    child.setProperty (valueProperty, value, nullptr);
+    return child;
 }
 
 // NaN passes the framework's clamping, and some texts overflow its number reader.
@@ -110,36 +114,53 @@ void GyrelleProcessor::keepValuesTheStateLacks (juce::ValueTree& tree)
         }
 
         if (! found)
-        {
-            juce::ValueTree child ("PARAM");
-            child.setProperty (idProperty, withId->paramID, nullptr);
-            child.setProperty (valueProperty, raw->load(), nullptr);
-            tree.appendChild (child, nullptr);
-        }
+            tree.appendChild (parameterChild (withId->paramID, raw->load()), nullptr);
     }
+}
+
+juce::ValueTree GyrelleProcessor::ownSettingsOnly()
+{
+    juce::ValueTree state (apvts.state.getType());
+
+    for (auto* parameter : getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            if (auto* raw = apvts.getRawParameterValue (withId->paramID))
+                state.appendChild (parameterChild (withId->paramID, raw->load()), nullptr);
+
+    return state;
 }
 
 void GyrelleProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto state = apvts.copyState();
+    const auto write = [this, &destData] (juce::ValueTree state)
+    {
+        juce::MemoryBlock points ((size_t) drawTableBytes, false);
+        auto* bytes = static_cast<juce::uint8*> (points.getData());
 
-    juce::MemoryBlock points ((size_t) drawTableBytes, false);
-    auto* bytes = static_cast<juce::uint8*> (points.getData());
+        for (int i = 0; i < drawTableSize; ++i)
+            storePoint (bytes + 4 * i, drawTable[(size_t) i].load());
 
-    for (int i = 0; i < drawTableSize; ++i)
-        storePoint (bytes + 4 * i, drawTable[(size_t) i].load());
+        state.setProperty (drawProperty, points.toBase64Encoding(), nullptr);
+        state.setProperty (presetProperty, currentPreset.load(), nullptr);
+        state.setProperty (versionProperty, "1.0.0", nullptr);
 
-    state.setProperty (drawProperty, points.toBase64Encoding(), nullptr);
-    state.setProperty (presetProperty, currentPreset.load(), nullptr);
-    state.setProperty (versionProperty, "1.0.0", nullptr);
+        if (auto xml = state.createXml())
+            copyXmlToBinary (*xml, destData);
+    };
 
-    if (auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
+    write (apvts.copyState());
+
+    // Attributes and children this plug-in does not know travel on, but never into a block that
+    // the reader refuses: from a state taken near the reader's bounds, the properties added here
+    // and the escaping of characters can carry the block over them. Then the settings are saved
+    // alone, so that the project still opens with them.
+    if (takeStateText (destData.getData(), (int) destData.getSize()).isEmpty())
+        write (ownSettingsOnly());
 }
 
 void GyrelleProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = parseStateBlock (data, sizeInBytes);
+    const auto xml = juce::parseXML (takeStateText (data, sizeInBytes));
 
     // Compared without regard to case, as XmlElement::hasTagName does (minus its debug assertion).
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))

@@ -270,6 +270,62 @@ TEST (ProcessorStateTest, WhatARestoredInstanceWritesReopensTheSame)
     }
 }
 
+TEST (ProcessorStateTest, StatesTakenNearTheReadersBoundsSaveBlocksThatOpenAgain)
+{
+    // Saving adds this plug-in's own attributes and escapes characters, which would carry these
+    // over the bounds; what they know of the settings must still reopen.
+    const auto saved = makeSaved().block;
+    const auto withoutOwnAttributes = editXml (saved, [] (juce::XmlElement& x)
+    {
+        for (auto* name : { "draw", "preset", "pluginVersion" })
+            x.removeAttribute (name);
+    });
+
+    struct Case { const char* noticed; juce::MemoryBlock block; bool savedAsRead; };
+    const Case cases[] = {
+        { "a root at the attribute bound with the plug-in's own attributes",
+          withRootAttributes (saved, XmlInputGuard::defaultMaxAttributes - 3), true },
+        { "a text at the length bound", paddedTo (saved, largestText), true },
+        { "a root at the attribute bound without the plug-in's own attributes",
+          withRootAttributes (withoutOwnAttributes, XmlInputGuard::defaultMaxAttributes), false },
+        { "a text whose quotes escaping makes six times longer",
+          fromText (insertedInRoot (saved, "<NOTE text='" + std::string (largestText / 4, '"') + "'/>")), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.noticed);
+
+        GyrelleProcessor first;
+        first.setStateInformation (c.block.getData(), (int) c.block.getSize());
+        EXPECT_NE (first.currentPreset.load(), -2) << "the block was not read at all";
+        juce::MemoryBlock written;
+        first.getStateInformation (written);
+
+        if (c.savedAsRead)
+        {
+            EXPECT_EQ (textOf (written), textOf (c.block));
+        }
+        else
+        {
+            // Only the settings: the three attributes of the root and one PARAM a parameter.
+            const auto xml = xmlOf (written);
+            ASSERT_NE (xml, nullptr);
+            EXPECT_EQ (xml->getNumAttributes(), 3);
+            EXPECT_EQ (xml->getNumChildElements(), (int) ids().size());
+        }
+
+        GyrelleProcessor second;
+        apply (second, beforeSettings());
+        second.setStateInformation (written.getData(), (int) written.getSize());
+        expectSameSettings (capture (second), capture (first));
+
+        juce::MemoryBlock again;
+        second.getStateInformation (again);
+        EXPECT_EQ (textOf (again), textOf (written));
+    }
+}
+
 TEST (ProcessorStateTest, ARootTagInAnotherCaseIsSavedAsTheUsualOne)
 {
     const auto [saved, savedState] = makeSaved();
