@@ -72,6 +72,7 @@ private:
     void readHostTiming (HostTiming& timing);
     void copyMonoToStereo (juce::AudioBuffer<float>& buffer, int numSamples);
     void keepValuesTheStateLacks (juce::ValueTree& tree);
+    juce::ValueTree ownSettingsOnly();
 
     bool resetRequested = false;
 

@@ -15,15 +15,20 @@ namespace
 constexpr juce::uint32 xmlStateMagic = 0x21324356;
 constexpr int drawTableBytes = drawTableSize * 4;
 
+// The text of a state is about 1.3 KB: sixteen parameters and the drawing. Building a tree from
+// a text costs the framework more than the text's length (it keeps every distinct name in one
+// sorted array), so a text fifty times longer than any state is refused before anything is built.
+constexpr int maxTextBytes = 64 * 1024;
+
 const juce::Identifier drawProperty { "draw" };
 const juce::Identifier presetProperty { "preset" };
 const juce::Identifier versionProperty { "pluginVersion" };
 const juce::Identifier idProperty { "id" };
 const juce::Identifier valueProperty { "value" };
 
-// The same steps as AudioProcessor::getXmlFromBinary, with the guard between building the text
-// and parsing it, so that the guard sees exactly what the parser will.
-std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
+// The text that AudioProcessor::getXmlFromBinary would parse, or an empty text where the block is
+// refused before parsing: the guard sees exactly what the parser will.
+juce::String takeStateText (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != xmlStateMagic)
         return {};
@@ -33,13 +38,21 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
     if (textLength <= 0)
         return {};
 
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8,
-                                              juce::jmin (sizeInBytes - 8, textLength));
+    const auto textBytes = juce::jmin (sizeInBytes - 8, textLength);
 
-    if (! XmlInputGuard::isSafeToParse (text))
+    if (textBytes > maxTextBytes)
         return {};
 
-    return juce::parseXML (text);
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, textBytes);
+    return XmlInputGuard::isSafeToParse (text) ? text : juce::String();
+}
+
+juce::ValueTree parameterChild (const juce::String& id, float value)
+{
+    juce::ValueTree child ("PARAM");
+    child.setProperty (idProperty, id, nullptr);
+    child.setProperty (valueProperty, value, nullptr);
+    return child;
 }
 
 // NaN passes the framework's clamping, and some texts overflow its number reader.
@@ -101,40 +114,60 @@ void GyrelleProcessor::keepValuesTheStateLacks (juce::ValueTree& tree)
         }
 
         if (! found)
-        {
-            juce::ValueTree child ("PARAM");
-            child.setProperty (idProperty, withId->paramID, nullptr);
-            child.setProperty (valueProperty, raw->load(), nullptr);
-            tree.appendChild (child, nullptr);
-        }
+            tree.appendChild (parameterChild (withId->paramID, raw->load()), nullptr);
     }
+}
+
+juce::ValueTree GyrelleProcessor::ownSettingsOnly()
+{
+    juce::ValueTree state (apvts.state.getType());
+
+    for (auto* parameter : getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            if (auto* raw = apvts.getRawParameterValue (withId->paramID))
+                state.appendChild (parameterChild (withId->paramID, raw->load()), nullptr);
+
+    return state;
 }
 
 void GyrelleProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto state = apvts.copyState();
+    const auto write = [this, &destData] (juce::ValueTree state)
+    {
+        juce::MemoryBlock points ((size_t) drawTableBytes, false);
+        auto* bytes = static_cast<juce::uint8*> (points.getData());
 
-    juce::MemoryBlock points ((size_t) drawTableBytes, false);
-    auto* bytes = static_cast<juce::uint8*> (points.getData());
+        for (int i = 0; i < drawTableSize; ++i)
+            storePoint (bytes + 4 * i, drawTable[(size_t) i].load());
 
-    for (int i = 0; i < drawTableSize; ++i)
-        storePoint (bytes + 4 * i, drawTable[(size_t) i].load());
+        state.setProperty (drawProperty, points.toBase64Encoding(), nullptr);
+        state.setProperty (presetProperty, currentPreset.load(), nullptr);
+        state.setProperty (versionProperty, "1.0.0", nullptr);
 
-    state.setProperty (drawProperty, points.toBase64Encoding(), nullptr);
-    state.setProperty (presetProperty, currentPreset.load(), nullptr);
-    state.setProperty (versionProperty, "1.0.0", nullptr);
+        if (auto xml = state.createXml())
+            copyXmlToBinary (*xml, destData);
+    };
 
-    if (auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
+    write (apvts.copyState());
+
+    // Attributes and children this plug-in does not know travel on, but never into a block that
+    // the reader refuses: from a state taken near the reader's bounds, the properties added here
+    // and the escaping of characters can carry the block over them. Then the settings are saved
+    // alone, so that the project still opens with them.
+    if (takeStateText (destData.getData(), (int) destData.getSize()).isEmpty())
+        write (ownSettingsOnly());
 }
 
 void GyrelleProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = parseStateBlock (data, sizeInBytes);
+    const auto xml = juce::parseXML (takeStateText (data, sizeInBytes));
 
     // Compared without regard to case, as XmlElement::hasTagName does (minus its debug assertion).
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
+
+    // The restored tree becomes the parameter tree, whose type every later save writes.
+    xml->setTagName (apvts.state.getType());
 
     XmlAttributeFilter::dropUnreadableAttributes (*xml);
     auto tree = juce::ValueTree::fromXml (*xml);

@@ -27,6 +27,8 @@ void filterElement (juce::XmlElement& element)
     std::set<juce::String> propertyNames;
     bool dropped = false;
 
+    // Reading by index walks the element's attribute list each time; the input guard keeps
+    // that list short.
     for (int i = 0; i < element.getNumAttributes(); ++i)
     {
         const auto& name = element.getAttributeName (i);

@@ -70,26 +70,17 @@ Text findEndOfToken (Text p) noexcept
 class ParserWalk
 {
 public:
-    ParserWalk (Text start, int maxDepthIn) : input (start), maxDepth (maxDepthIn) {}
+    ParserWalk (Text start, int maxDepthIn, int maxAttributesIn)
+        : input (start), maxDepth (maxDepthIn), maxAttributes (maxAttributesIn) {}
 
     int run()
     {
         if (input.isEmpty())
             return 0;
 
-        // The header.
+        // The parser's own step for the header never finds one: skipping white space has
+        // already stepped over it, as over any processing instruction.
         skipNextWhiteSpace();
-
-        if (juce::CharacterFunctions::compareUpTo (input, juce::CharPointer_ASCII ("<?xml"), 5) == 0)
-        {
-            auto headerEnd = juce::CharacterFunctions::find (input, juce::CharPointer_ASCII ("?>"));
-
-            if (headerEnd.isEmpty())
-                return 0;
-
-            input = headerEnd + 2;
-            skipNextWhiteSpace();
-        }
 
         // A document type brings entities whose text the parser splices in unchecked.
         if (juce::CharacterFunctions::compareUpTo (input, juce::CharPointer_ASCII ("<!DOCTYPE"), 9) == 0)
@@ -102,6 +93,7 @@ public:
 private:
     Text input;
     const int maxDepth;
+    const int maxAttributes;
     int deepest = 0;
     bool outOfData = false;
     bool refused = false;
@@ -310,7 +302,7 @@ private:
         deepest = std::max (deepest, depth);
         input = endOfToken;
 
-        for (;;)
+        for (int attributes = 0;;)
         {
             skipNextWhiteSpace();
             const auto c = *input;
@@ -342,6 +334,12 @@ private:
 
             if (nextChar != '"' && nextChar != '\'')
                 return true;
+
+            if (++attributes > maxAttributes)
+            {
+                refused = true;
+                return true;
+            }
 
             readQuotedString();
 
@@ -485,10 +483,10 @@ private:
 };
 } // namespace
 
-int XmlInputGuard::measureDepth (const juce::String& text, int maxDepth)
+int XmlInputGuard::measureDepth (const juce::String& text, int maxDepth, int maxAttributes)
 {
     if (! isUtf8 (text.toRawUTF8()))
         return -1;
 
-    return ParserWalk (text.getCharPointer(), maxDepth).run();
+    return ParserWalk (text.getCharPointer(), maxDepth, maxAttributes).run();
 }

@@ -2,7 +2,10 @@
 # Sets up the machine, builds everything and runs every test:
 #   1. the full build (engine, processor, editor, both deliverables) and all its tests;
 #   2. the engine and its tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   3. the saved-state fuzzer, for a bounded time, under the same sanitizers.
+#   3. the processor's tests, and the saved-state fuzzer for a bounded time, under the same
+#      sanitizers in one build of the shared code;
+#   4. with GYRELLE_JUCE8_DIR naming a JUCE 8 source tree, the full build and all its tests again
+#      against that tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,8 +24,9 @@ cmake --build build-asan -j"$jobs"
 
 cmake -S . -B build-fuzz -DGYRELLE_FUZZ=ON -DGYRELLE_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-cmake --build build-fuzz -j"$jobs" --target gyrelle_state_seeds gyrelle_state_fuzzer
-(cd build-fuzz && ctest --output-on-failure -R '^stateFuzz')
+cmake --build build-fuzz -j"$jobs" --target gyrelle_state_seeds gyrelle_state_fuzzer GyrelleProcessorTest
+ctest --test-dir build-fuzz/tests/processor --output-on-failure -j"$jobs"
+ctest --test-dir build-fuzz/tests/fuzz --output-on-failure
 
 # With GYRELLE_JUCE8_DIR naming a JUCE 8 source tree, the whole build and all its tests once more
 # against that tree (CI gives it one); without it, nothing more runs.

@@ -5,6 +5,7 @@
 #include "HostedPlugin.h"
 
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -304,19 +305,33 @@ TEST_F (HostStateTest, DamagedPluginBlockInsideTheWrapperStateIsIgnoredOrReadInP
                        juce::MemoryBlock (good.pluginBlock.getData(), good.pluginBlock.getSize() / 2), Expect::nothingChanged });
     cases.push_back ({ "another plug-in's root tag", withTrailer (edited ([] (juce::XmlElement& x) { x.setTagName ("SOMETHINGELSE"); })),
                        Expect::nothingChanged });
+
+    const auto blockOfText = [] (const std::string& text)
+    {
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.size());
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+        out.flush();
+        return block;
+    };
     {
         std::string deep = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <GYRELLE>";
         for (int i = 0; i < 100000; ++i) deep += "<a>";
         for (int i = 0; i < 100000; ++i) deep += "</a>";
         deep += "</GYRELLE>";
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream out (block, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) deep.size());
-        out.write (deep.data(), deep.size());
-        out.writeByte (0);
-        out.flush();
-        cases.push_back ({ "a text nested 100000 levels deep", withTrailer (block), Expect::nothingChanged });
+        cases.push_back ({ "a text nested 100000 levels deep", withTrailer (blockOfText (deep)), Expect::nothingChanged });
+    }
+    {
+        // Built as text: adding them one by one to an element would itself take minutes.
+        std::string text (static_cast<const char*> (good.pluginBlock.getData()) + 8, good.pluginBlock.getSize() - 9);
+        std::string attributes;
+        for (int i = 0; i < 120000; ++i)
+            attributes += " x" + std::to_string (i) + "=\"\"";
+        text.insert (text.find ("<GYRELLE") + 8, attributes);
+        cases.push_back ({ "a root with 120000 attributes", withTrailer (blockOfText (text)), Expect::nothingChanged });
     }
     cases.push_back ({ "a drawing declaring -1 bytes", withTrailer (edited ([] (juce::XmlElement& x) { x.setAttribute ("draw", "-1."); })),
                        Expect::valuesButNotDrawing });
@@ -335,7 +350,10 @@ TEST_F (HostStateTest, DamagedPluginBlockInsideTheWrapperStateIsIgnoredOrReadInP
         const auto valuesBefore = hostValues (other);
         const auto blockBefore = componentStateOf (saveState (other)).pluginBlock;
 
+        // A fault here has kept the host waiting for a minute; a sound reader takes milliseconds.
+        const auto start = std::chrono::steady_clock::now();
         restoreState (other, withComponentState (project, c.component));
+        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (5)) << "the host waited on the restore";
 
         const auto blockAfter = componentStateOf (saveState (other)).pluginBlock;
         if (c.expect == Expect::nothingChanged)

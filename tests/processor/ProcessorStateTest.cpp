@@ -179,10 +179,16 @@ TEST (ProcessorStateTest, DamagedOrStrangeBlocksRestoreOnlyWhatIsUsable)
             c.prepareBefore (processor);
         const auto before = capture (processor);
 
+        // A fault here has taken a minute; a sound reader takes milliseconds.
         const auto block = c.make (saved);
-        const auto start = std::chrono::steady_clock::now();
+        auto start = std::chrono::steady_clock::now();
         processor.setStateInformation (block.getData(), (int) block.getSize());
         EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (5)) << "the restore hung";
+
+        juce::MemoryBlock written;
+        start = std::chrono::steady_clock::now();
+        processor.getStateInformation (written);
+        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (5)) << "saving what was restored hung";
 
         auto expected = c.expected.params == From::before ? before : savedState;
         expected.draw = c.expected.draw == From::before ? before.draw : savedState.draw;
@@ -248,9 +254,10 @@ TEST (ProcessorStateTest, WhatARestoredInstanceWritesReopensTheSame)
     };
 
     for (const auto& odd : oddities)
+    for (auto* place : { &insertedInRoot, &appendedInRoot })
     {
-        SCOPED_TRACE (odd);
-        const auto block = fromText (insertedInRoot (saved, odd));
+        SCOPED_TRACE (odd + (place == &insertedInRoot ? " before the saved parameters" : " after them"));
+        const auto block = fromText (place (saved, odd));
 
         GyrelleProcessor first;
         first.setStateInformation (block.getData(), (int) block.getSize());
@@ -267,19 +274,112 @@ TEST (ProcessorStateTest, WhatARestoredInstanceWritesReopensTheSame)
     }
 }
 
+TEST (ProcessorStateTest, StatesTakenNearTheReadersBoundsSaveBlocksThatOpenAgain)
+{
+    // Saving adds this plug-in's own attributes and escapes characters, which would carry these
+    // over the bounds; what they know of the settings must still reopen.
+    const auto saved = makeSaved().block;
+    const auto withoutOwnAttributes = editXml (saved, [] (juce::XmlElement& x)
+    {
+        for (auto* name : { "draw", "preset", "pluginVersion" })
+            x.removeAttribute (name);
+    });
+
+    struct Case { const char* noticed; juce::MemoryBlock block; bool savedAsRead; };
+    const Case cases[] = {
+        { "a root at the attribute bound with the plug-in's own attributes",
+          withRootAttributes (saved, XmlInputGuard::defaultMaxAttributes - 3), true },
+        { "a text at the length bound", paddedTo (saved, largestText), true },
+        { "a root at the attribute bound without the plug-in's own attributes",
+          withRootAttributes (withoutOwnAttributes, XmlInputGuard::defaultMaxAttributes), false },
+        { "a text whose quotes escaping makes six times longer",
+          fromText (insertedInRoot (saved, "<NOTE text='" + std::string (largestText / 4, '"') + "'/>")), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.noticed);
+
+        GyrelleProcessor first;
+        first.setStateInformation (c.block.getData(), (int) c.block.getSize());
+        EXPECT_NE (first.currentPreset.load(), -2) << "the block was not read at all";
+        juce::MemoryBlock written;
+        first.getStateInformation (written);
+
+        if (c.savedAsRead)
+        {
+            EXPECT_EQ (textOf (written), textOf (c.block));
+        }
+        else
+        {
+            // Only the settings: the three attributes of the root and one PARAM a parameter.
+            const auto xml = xmlOf (written);
+            ASSERT_NE (xml, nullptr);
+            EXPECT_EQ (xml->getNumAttributes(), 3);
+            EXPECT_EQ (xml->getNumChildElements(), (int) ids().size());
+        }
+
+        GyrelleProcessor second;
+        apply (second, beforeSettings());
+        second.setStateInformation (written.getData(), (int) written.getSize());
+        expectSameSettings (capture (second), capture (first));
+
+        juce::MemoryBlock again;
+        second.getStateInformation (again);
+        EXPECT_EQ (textOf (again), textOf (written));
+    }
+}
+
+TEST (ProcessorStateTest, ARootTagInAnotherCaseIsSavedAsTheUsualOne)
+{
+    const auto [saved, savedState] = makeSaved();
+
+    for (const char* tag : { "gyrelle", "GyRelle" })
+    {
+        SCOPED_TRACE (tag);
+        const auto block = editXml (saved, [tag] (juce::XmlElement& x) { x.setTagName (tag); });
+
+        GyrelleProcessor processor;
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        expectSameSettings (capture (processor), savedState);
+
+        juce::MemoryBlock written;
+        processor.getStateInformation (written);
+        EXPECT_EQ (textOf (written), textOf (saved));
+    }
+}
+
 TEST (ProcessorStateTest, GuardFollowsTheParserDepthAndRefusesWhatItCannotReadSafely)
 {
+    // Where a construct is read, elements follow it, so that a walk that reads it wrongly
+    // counts a different depth.
     struct Case { std::string text; int depth; const char* noticed; };
     const Case cases[] = {
         { "", 0, "empty text" },
         { "<?xml version=\"1.0\"?> <A/>", 1, "one element" },
+        { "<?xml version=\"1.0\" note=\"<B><B>\"?> <A><B/></A>", 2, "markup inside the header does not count" },
+        { "<!-- <B> --> <?p <B> ?> <?xml version=\"1.0\"?> <A><B/></A>", 2, "comments and instructions before the header" },
+        { "<?xml version=\"1.0\"", 0, "an unterminated header" },
         { "<A><B/><B><C x='1'/></B></A>", 3, "siblings and a grandchild" },
         { "<A><!-- <B><B><B> --><B/></A>", 2, "markup inside a comment does not count" },
         { "<A><![CDATA[<B><B><B>]]></A>", 1, "markup inside CDATA does not count" },
+        { "<A><![CDATA[<B>]<B>]]<B>]>]]><B><C/></B></A>", 3, "elements after CDATA count" },
+        { "<A>x<!-- <B> --><!-- <B> -->y<B><C/></B></A>", 3, "comments inside text, then elements" },
         { "<A x=\"<B><B>\"/>", 1, "markup inside an attribute does not count" },
+        { "<A x='\"<B>' y=\"'<B>\"><B><C/></B></A>", 3, "each quote closes only its own kind" },
+        { "<A x=\"&amp;<B>&#x3C;\"><B><C/></B></A>", 3, "references inside an attribute, then elements" },
         { "<R><A x=b \"<B><B>\" /></R>", 3, "an unquoted value ends the tag, so what follows is parsed as content" },
+        { "<R><A x=b=\" <B><B> \" /></R>", 3, "an unquoted value is not an attribute name" },
         { "<A><B></A>", 2, "a close tag of the wrong name still closes" },
+        { "<A><B></B><C><D/></C></A>", 3, "a close tag is stepped over, and its siblings count" },
+        { "<A><B></C junk><C><D/></C></A>", 3, "a close tag runs to its '>'" },
         { "<A>&amp;&#60;&#x3C;</A>", 1, "references" },
+        { "<A>&#x00000041;&#000000000065;&#x10FFFF;<B><C/></B></A>", 3, "the longest references and the last code point" },
+        { "<A>&#x;<B/></A>", -1, "a hexadecimal reference with no digits before its semicolon" },
+        { "<A>&#;<B/></A>", -1, "a decimal reference with no digits" },
+        { "<A>&#x000000041;<B/></A>", -1, "nine hexadecimal digits" },
+        { "<A>&#0000000000065;<B/></A>", -1, "thirteen decimal digits" },
+        { "<A>&#x110000;<B/></A>", -1, "a hexadecimal reference past the last code point" },
         { deeplyNested (30), 31, "thirty levels under the root" },
         { deeplyNested (32), -1, "thirty-two levels under the root" },
         { "<!DOCTYPE A [<!ENTITY e \"x\">]><A>&e;</A>", -1, "a document type" },
@@ -291,6 +391,14 @@ TEST (ProcessorStateTest, GuardFollowsTheParserDepthAndRefusesWhatItCannotReadSa
         { "<A>&#1114112;</A>", -1, "a reference past the last code point" },
         { "<A x=\"\xc3\"/>", -1, "a cut-off UTF-8 sequence" },
         { "<A x=\"\xf0\x9f\x98\x80\"/>", 1, "a four-byte UTF-8 character" },
+        { "<A x=\"\xed\x9f\xbf\xee\x80\x80\xf4\x8f\xbf\xbf\"><B/></A>", 2, "the characters either side of the surrogates, and the last" },
+        { "<A x=\"\xc1\xbc\"><B/></A>", -1, "a two-byte overlong '<'" },
+        { "<A x=\"\xe0\x80\xbc\"><B/></A>", -1, "a three-byte overlong '<'" },
+        { "<A x=\"\xf0\x80\x80\xbc\"><B/></A>", -1, "a four-byte overlong '<'" },
+        { "<A x=\"\xed\xa0\x80\"><B/></A>", -1, "the first surrogate" },
+        { "<A x=\"\xed\xbf\xbf\"><B/></A>", -1, "the last surrogate" },
+        { "<A x=\"\xf4\x90\x80\x80\"><B/></A>", -1, "past the last code point" },
+        { "<A x=\"\xe2\x82\"><B/></A>", -1, "a sequence cut by a quote" },
     };
 
     for (const auto& c : cases)

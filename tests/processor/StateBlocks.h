@@ -4,6 +4,7 @@
 // fuzzer starts from them.
 #include "GyrelleProcessor.h"
 #include "ParamIds.h"
+#include "XmlInputGuard.h"
 
 #include <array>
 #include <cmath>
@@ -223,6 +224,50 @@ inline std::string insertedInRoot (const juce::MemoryBlock& saved, const std::st
     return text.substr (0, tagEnd + 1) + insert + text.substr (tagEnd + 1);
 }
 
+// Text of the saved block with `insert` placed right before the root's end tag, after the
+// saved parameters: where a parameter appears twice, the framework takes the last.
+inline std::string appendedInRoot (const juce::MemoryBlock& saved, const std::string& insert)
+{
+    auto text = textOf (saved);
+    const auto endTag = text.rfind ("</GYRELLE>");
+    return text.substr (0, endTag) + insert + text.substr (endTag);
+}
+
+// The saved state with `count` more attributes on the root, each with a name of its own.
+inline juce::MemoryBlock withRootAttributes (const juce::MemoryBlock& saved, int count)
+{
+    auto text = textOf (saved);
+    std::string extra;
+    for (int i = 0; i < count; ++i)
+        extra += " x" + std::to_string (i) + "=\"\"";
+    const auto afterTag = text.find ("<GYRELLE") + 8;
+    return fromText (text.substr (0, afterTag) + extra + text.substr (afterTag));
+}
+
+// Elements under the root, each carrying `count` attributes of the same names.
+inline std::string elementsWithAttributes (int elements, int count)
+{
+    std::string one = "<NOTE";
+    for (int i = 0; i < count; ++i)
+        one += " n" + std::to_string (i) + "=\"1\"";
+    one += "/>";
+    std::string all;
+    for (int e = 0; e < elements; ++e)
+        all += one;
+    return all;
+}
+
+// The largest text the reader takes from a block.
+constexpr size_t largestText = 64 * 1024;
+
+// The saved state with a child whose long attribute makes the whole text `size` bytes.
+inline juce::MemoryBlock paddedTo (const juce::MemoryBlock& saved, size_t size)
+{
+    const std::string open = "<NOTE text=\"", close = "\"/>";
+    const auto padding = size - textOf (saved).size() - open.size() - close.size();
+    return fromText (insertedInRoot (saved, open + std::string (padding, '.') + close));
+}
+
 inline std::string deeplyNested (int depth)
 {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <GYRELLE>";
@@ -255,6 +300,11 @@ inline std::vector<Case> damagedCases()
           [] (const B& s) { B b (s); setLengthField (b, lengthField (s) + 1000); return b; }, restored() },
         { "a text cut in the middle is ignored",
           [] (const B& s) { return B (s.getData(), 8 + lengthField (s) / 2); }, unchanged() },
+        { "a length field that ends half-way through the text is ignored",
+          [] (const B& s) { B b (s); setLengthField (b, lengthField (s) / 2); return b; }, unchanged() },
+        { "bytes past the length field's end are not read",
+          [] (const B& s) { auto b = fromText (textOf (s) + "\xff<"); setLengthField (b, lengthField (s)); return b; },
+          restored() },
         { "broken XML is ignored",
           [] (const B& s) { auto t = textOf (s); t.replace (t.find ("<PARAM"), 6, "<PARAM <"); return fromText (t); },
           unchanged() },
@@ -318,6 +368,9 @@ inline std::vector<Case> damagedCases()
               return e;
           }() },
 
+        { "a parameter without a value leaves that parameter alone",
+          [] (const B& s) { return editXml (s, [] (juce::XmlElement& x) { paramChild (x, "angle")->removeAttribute ("value"); }); },
+          [] { Expectation e; e.paramOverrides = { { &ParamIds::angle, beforeSettings().params[0] } }; return e; }() },
         { "a parameter value that is not a number leaves that parameter alone",
           [] (const B& s) { return editXml (s, [] (juce::XmlElement& x) { paramChild (x, "angle")->setAttribute ("value", "nan"); }); },
           [] { Expectation e; e.paramOverrides = { { &ParamIds::angle, beforeSettings().params[0] } }; return e; }() },
@@ -363,6 +416,8 @@ inline std::vector<Case> damagedCases()
         { "a binary attribute declaring -1 bytes is dropped and the rest loads",
           [] (const B& s) { return editXml (s, [] (juce::XmlElement& x) { x.setAttribute ("base64:blob", "-1."); }); },
           restored() },
+        { "a binary attribute declaring -1 bytes on a child is dropped and the rest loads",
+          [] (const B& s) { return fromText (insertedInRoot (s, "<NOTE base64:blob=\"-1.\"/>")); }, restored() },
         { "a binary attribute declaring 2000000000 bytes is dropped and the rest loads",
           [] (const B& s) { return fromText (insertedInRoot (s, "<NOTE base64:blob=\"2000000000.AAAA\"/>")); },
           restored() },
@@ -375,6 +430,21 @@ inline std::vector<Case> damagedCases()
               return fromText (t);
           },
           [] { Expectation e; e.paramOverrides = { { &ParamIds::angle, 5.0f } }; return e; }() },
+        { "a root with 120000 attributes (1.4 MB) is ignored at once",
+          [] (const B& s) { return withRootAttributes (s, 120000); }, unchanged() },
+        { "a root with as many attributes as the reader takes still loads",
+          [] (const B& s) { return withRootAttributes (s, XmlInputGuard::defaultMaxAttributes - 3); }, restored() },
+        { "a root with one attribute more than the reader takes is ignored",
+          [] (const B& s) { return withRootAttributes (s, XmlInputGuard::defaultMaxAttributes - 2); }, unchanged() },
+        { "elements that each carry as many attributes as the reader takes still load",
+          [] (const B& s) { return fromText (insertedInRoot (s, elementsWithAttributes (20, XmlInputGuard::defaultMaxAttributes))); },
+          restored() },
+        { "a child with one attribute more than the reader takes is ignored",
+          [] (const B& s) { return fromText (insertedInRoot (s, elementsWithAttributes (1, XmlInputGuard::defaultMaxAttributes + 1))); },
+          unchanged() },
+        { "a text as long as the reader takes still loads", [] (const B& s) { return paddedTo (s, largestText); }, restored() },
+        { "a text one byte longer than the reader takes is ignored",
+          [] (const B& s) { return paddedTo (s, largestText + 1); }, unchanged() },
         { "escaped characters in an extra attribute still load",
           [] (const B& s) { return fromText (insertedInRoot (s, "<NOTE text=\"&lt;&amp;&#65;&#x42;&quot;\"/><!-- c -->")); },
           restored() },
