@@ -120,13 +120,9 @@ void GyrelleProcessor::keepValuesTheStateLacks (juce::ValueTree& tree)
 
 juce::ValueTree GyrelleProcessor::ownSettingsOnly()
 {
+    // An empty tree lacks every value, so each parameter gets its child with its current value.
     juce::ValueTree state (apvts.state.getType());
-
-    for (auto* parameter : getParameters())
-        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-            if (auto* raw = apvts.getRawParameterValue (withId->paramID))
-                state.appendChild (parameterChild (withId->paramID, raw->load()), nullptr);
-
+    keepValuesTheStateLacks (state);
     return state;
 }
 
