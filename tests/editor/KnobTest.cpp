@@ -1,4 +1,5 @@
 #include "EditorFonts.h"
+#include "EditorWindowTestTools.h"
 #include "GyrelleProcessor.h"
 #include "Knob.h"
 #include "LookTestTools.h"
@@ -8,6 +9,13 @@
 #include "QuillLookAndFeel.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
 
 using looktest::near;
 using looktest::pixelOnDial;
@@ -173,6 +181,124 @@ TEST_F (KnobFixture, TheSliderSitsBelowTheCaptionStrip)
 }
 
 //==============================================================================
+namespace
+{
+// Ends the program with a message when the message thread has not come back within the bound: a
+// hung window would otherwise stall the whole run without saying where.
+class HangGuard
+{
+public:
+    HangGuard (std::string whatRuns, std::chrono::seconds bound)
+        : what (std::move (whatRuns)),
+          watcher ([this, bound]
+                   {
+                       std::unique_lock<std::mutex> lock (mutex);
+                       if (! finished.wait_for (lock, bound, [this] { return done; }))
+                       {
+                           std::fprintf (stderr, "the window hung: %s\n", what.c_str());
+                           std::_Exit (1);
+                       }
+                   })
+    {
+    }
+
+    ~HangGuard()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            done = true;
+        }
+        finished.notify_one();
+        watcher.join();
+    }
+
+private:
+    std::string what;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread watcher;
+};
+
+// Types into the knob's value box as a user does: the box opens a text field, and Return in it
+// is delivered later from the message loop.
+void typeIntoValueBox (juce::Slider& slider, const juce::String& text)
+{
+    slider.showTextBox();
+    auto* box = valueBoxOf (slider);
+    ASSERT_NE (box, nullptr);
+    auto* field = box->getCurrentTextEditor();
+    ASSERT_NE (field, nullptr) << "the value box opens for typing";
+    field->setText (text, true);
+    field->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    windowtest::deliverQueuedMessages();
+}
+} // namespace
+
+TEST_F (KnobFixture, TypedTextThatIsNoNumberLeavesTheWindowResponsiveAndEveryValueFinite)
+{
+    struct Row
+    {
+        const char* text;
+        const char* what;
+        enum { noNumber, rangeEnd, rangeStart } gives;
+    };
+
+    // A text without a number counts as 0, which the range then bounds; "nan" is one of them,
+    // in any spelling the framework's number reader takes for it.
+    const Row rows[] = {
+        { "nan", "nan", Row::noNumber },
+        { "NaN", "nan in capitals", Row::noNumber },
+        { "-nan", "nan with a sign", Row::noNumber },
+        { "  +NAN %", "nan with spaces, sign and unit", Row::noNumber },
+        { "nanx", "nan followed by letters", Row::noNumber },
+        { "abc", "letters", Row::noNumber },
+        { "", "nothing", Row::noNumber },
+        { "inf", "infinity", Row::rangeEnd },
+        { "-inf", "minus infinity", Row::rangeStart },
+        { "1e30", "a huge number", Row::rangeEnd },
+        { "1e999", "a number past the float range", Row::rangeEnd },
+    };
+
+    for (const auto& knobRow : knobRows)
+    {
+        Knob knob (processor.apvts, knobRow.paramID, knobRow.caption);
+        host.addAndMakeVisible (knob);
+        knob.setBounds (0, 0, 114, 98);
+        auto* parameter = processor.apvts.getParameter (knobRow.paramID);
+        const auto& range = parameter->getNormalisableRange();
+
+        for (const auto& row : rows)
+        {
+            const auto what = std::string (knobRow.caption) + ", typed " + row.what;
+            // From a value away from every expected one, so that a text that changes nothing fails.
+            knob.knobSlider.setValue (range.convertFrom0to1 (0.37f), juce::sendNotificationSync);
+
+            {
+                const HangGuard guard (what, std::chrono::seconds (20));
+                typeIntoValueBox (knob.knobSlider, row.text);
+            }
+
+            const float raw = processor.apvts.getRawParameterValue (knobRow.paramID)->load();
+            const float expected = row.gives == Row::rangeEnd ? range.end
+                                 : row.gives == Row::rangeStart ? range.start
+                                 : range.snapToLegalValue (0.0f);
+            ASSERT_TRUE (std::isfinite (raw)) << what;
+            EXPECT_FLOAT_EQ (raw, expected) << what;
+            EXPECT_TRUE (std::isfinite (parameter->getValue())) << what;
+            EXPECT_FLOAT_EQ ((float) knob.knobSlider.getValue(), raw) << what << ": the knob shows the parameter";
+            EXPECT_EQ (valueBoxOf (knob.knobSlider)->getText(), knob.knobSlider.getTextFromValue (raw)) << what;
+        }
+
+        host.removeChildComponent (&knob);
+    }
+
+    const auto params = processor.readMotionParams();
+    for (float v : { params.rate, params.range, params.phase, params.smooth, params.width, params.depth,
+                     params.rearTone, params.mix, params.outputGain })
+        EXPECT_TRUE (std::isfinite (v)) << "the engine is handed finite values";
+}
+
 namespace
 {
 struct KnobPicture

@@ -5,6 +5,7 @@
 #include "HostedPlugin.h"
 
 #include <array>
+#include <cmath>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -126,6 +127,17 @@ juce::String drawingText (std::array<float, 128>& points)
             b[4 * i + k] = (juce::uint8) (bits >> (8 * k));
     }
     return bytes.toBase64Encoding();
+}
+
+// Whether the instance still works as an effect: a block of steady input comes out finite.
+bool playsFinite (HostedPlugin& p)
+{
+    p.prepare (48000.0, 128);
+    juce::AudioBuffer<float> buffer (2, 128);
+    for (int i = 0; i < 128; ++i)
+        buffer.setSample (0, i, 0.5f), buffer.setSample (1, i, -0.5f);
+    p.process (buffer);
+    return HostedPlugin::allFinite (buffer);
 }
 
 class HostStateTest : public HostedPluginTest
@@ -368,12 +380,36 @@ TEST_F (HostStateTest, DamagedPluginBlockInsideTheWrapperStateIsIgnoredOrReadInP
                 << "the drawing changed";
         }
 
-        // Still a working effect.
-        other.prepare (48000.0, 128);
-        juce::AudioBuffer<float> buffer (2, 128);
-        for (int i = 0; i < 128; ++i)
-            buffer.setSample (0, i, 0.5f), buffer.setSample (1, i, -0.5f);
-        other.process (buffer);
-        EXPECT_TRUE (HostedPlugin::allFinite (buffer));
+        EXPECT_TRUE (playsFinite (other)) << "no longer a working effect";
     }
+}
+
+TEST_F (HostStateTest, TextThatIsNoNumberTypedInTheHostNeverReachesTheValuesOrTheProject)
+{
+    // A host's own parameter field hands the plug-in what its user types; "nan" is read as a
+    // number by the framework, and the host applies whatever value comes back.
+    for (const char* typed : { "nan", "-NaN", " nan dB" })
+    {
+        for (auto* name : parameterNames)
+        {
+            auto* p = plugin.parameter (name);
+            ASSERT_NE (p, nullptr) << name;
+            const float value = p->getValueForText (typed);
+            EXPECT_TRUE (value >= 0.0f && value <= 1.0f) << name << " typed as " << typed << " gave " << value;
+            p->setValueNotifyingHost (value);
+            EXPECT_TRUE (std::isfinite (p->getValue())) << name << " typed as " << typed;
+            EXPECT_FALSE (p->getText (p->getValue(), 100).containsIgnoreCase ("nan")) << name << " typed as " << typed;
+        }
+    }
+
+    auto xml = pluginXml (componentStateOf (saveState (plugin)).pluginBlock);
+    ASSERT_NE (xml, nullptr);
+    for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+    {
+        const auto text = param->getStringAttribute ("value");
+        EXPECT_TRUE (std::isfinite (text.getDoubleValue()) && ! text.containsIgnoreCase ("nan"))
+            << param->getStringAttribute ("id") << " saved as " << text;
+    }
+
+    EXPECT_TRUE (playsFinite (plugin));
 }
