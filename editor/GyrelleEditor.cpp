@@ -57,7 +57,12 @@ GyrelleEditor::GyrelleEditor (GyrelleProcessor& processorToUse)
     {
         const int id = presetBox.getSelectedId();
         if (id > 0)
+        {
             processorRef.applyPreset (id - 1);
+            // Applied, the id is the editor's own again: whatever changes the current preset
+            // from here on, the next tick takes the box along.
+            presetIdShown = id;
+        }
     };
     addAndMakeVisible (presetBox);
 

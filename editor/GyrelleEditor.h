@@ -69,8 +69,8 @@ public:
     // parameter says, and the first refresh brings it into line.
     bool lastMonoSafe = true;
 
-    // The preset box's id as the editor itself last left it, in line with the current preset;
-    // any other id in the box is the user's choice, not yet applied.
+    // The preset box's id as the editor itself last left it: the current preset's, or the one
+    // its handler last applied. Any other id in the box is the user's choice, not yet applied.
     int presetIdShown = 0;
 
     // Each attachment is declared after the control it binds, so it is destroyed first.

@@ -1,10 +1,9 @@
 // The window's menus as a user opens them: each is a window of its own on the screen, chosen
 // from with the keys, its result reaching the editor through the framework's own callbacks.
+#include "EditorOnScreenFixture.h"
 #include "EditorWindowTestTools.h"
-#include "GyrelleEditor.h"
 #include "LookTestTools.h"
 #include "Palette.h"
-#include "ThreadSafeXlib.h"
 
 #include "CurveTemplates.h"
 #include "FactoryPresets.h"
@@ -20,16 +19,10 @@ using windowtest::setParameter;
 
 namespace
 {
-// Before the framework opens the display, as a JUCE application's start-up does.
-const ThreadSafeXlib xlib;
-
-struct EditorMenusOnScreen : ::testing::Test
+struct EditorMenusOnScreen : windowtest::EditorOnScreen
 {
     EditorMenusOnScreen()
     {
-        editor->stopTimer(); // the ticks come only where a case puts them
-        editor->addToDesktop (0);
-        editor->setVisible (true);
         // A menu closes itself when no window of the program is active, as after a switch to
         // another program; the user's window is the active one.
         editor->toFront (true);
@@ -37,8 +30,6 @@ struct EditorMenusOnScreen : ::testing::Test
         juce::Desktop::setMousePosition ({ 1270, 1010 });
         deliverQueuedMessages();
     }
-
-    void tick() { static_cast<juce::Timer&> (*editor).timerCallback(); }
 
     // The menu window the framework has opened, once the messages that open it are delivered.
     static juce::Component* openMenu()
@@ -55,9 +46,6 @@ struct EditorMenusOnScreen : ::testing::Test
         menu.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
         deliverQueuedMessages();
     }
-
-    GyrelleProcessor processor;
-    std::unique_ptr<GyrelleEditor> editor = std::make_unique<GyrelleEditor> (processor);
 };
 
 // Runs a refresh at the moment the box tells of a new choice, before its own handler reads it:
@@ -115,4 +103,57 @@ TEST_F (EditorMenusOnScreen, PresetChosenFromTheMenuIsAppliedWhenATickComesFirst
     }
 
     editor->presetBox.removeListener (&ticker);
+}
+
+TEST_F (EditorMenusOnScreen, PresetChosenFromTheMenuGivesWayToWhateverChangesThePresetAfterIt)
+{
+    GyrelleProcessor earlier;
+    const auto saved = [&earlier]
+    {
+        juce::MemoryBlock block;
+        earlier.getStateInformation (block);
+        return block;
+    };
+    earlier.applyPreset (11);
+    const auto atAPreset = saved();
+    earlier.resetToDefaults();
+    const auto atTheDefaults = saved();
+
+    struct Row
+    {
+        const char* what;
+        std::function<void()> after;
+        const char* shown;
+        const char* placeholder;
+    };
+
+    const Row rows[] = {
+        { "the host moves Output", [this] { setParameter (processor, ParamIds::output, -6.0f); }, "", "CUSTOM" },
+        { "CLEAR is clicked", [this] { editor->clearButton.triggerClick(); }, "", "CUSTOM" },
+        { "the host restores a project saved at another preset",
+          [&] { processor.setStateInformation (atAPreset.getData(), (int) atAPreset.getSize()); },
+          getFactoryPresets()[11].name, "PRESETS" },
+        { "the host restores a project saved at the defaults",
+          [&] { processor.setStateInformation (atTheDefaults.getData(), (int) atTheDefaults.getSize()); }, "", "PRESETS" },
+    };
+
+    for (const auto& row : rows)
+    {
+        // The menu opens at the item the box shows; from CUSTOM it opens at the top.
+        setParameter (processor, ParamIds::mix, 40.0f);
+        tick();
+        editor->presetBox.showPopup();
+        auto* menu = openMenu();
+        ASSERT_NE (menu, nullptr) << row.what;
+        choose (*menu, 4); // HELICOPTER, the fourth item under REALISTIC
+        ASSERT_EQ (processor.currentPreset.load(), 3) << row.what;
+
+        // Before the next tick comes round.
+        row.after();
+        deliverQueuedMessages();
+        tick();
+
+        EXPECT_EQ (editor->presetBox.getText(), juce::String (row.shown)) << row.what;
+        EXPECT_EQ (editor->presetBox.getTextWhenNothingSelected(), row.placeholder) << row.what;
+    }
 }
