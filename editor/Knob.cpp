@@ -39,6 +39,12 @@ void Knob::paint (juce::Graphics& g)
     g.drawText (captionText, 0, 0, getWidth(), juce::jmin (13, getHeight()), juce::Justification::centred, true);
 }
 
+// The caption's colour follows the enabled state, and the slider repaints only its own area.
+void Knob::enablementChanged()
+{
+    repaint (0, 0, getWidth(), juce::jmin (13, getHeight()));
+}
+
 void Knob::resized()
 {
     const int t = juce::jmin (14, getHeight());

@@ -15,6 +15,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void enablementChanged() override;
 
     juce::Slider knobSlider;
     juce::String captionText;
