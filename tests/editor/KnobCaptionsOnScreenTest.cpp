@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <tuple>
@@ -37,16 +38,15 @@ struct KnobCaptionsOnScreen : windowtest::EditorOnScreen
         return readWindowPixels (editor->getPeer()->getNativeHandle(), knob.getX(), knob.getY(), knob.getWidth(), 13);
     }
 
-    // The strip's pixels brighter than the dim caption colour. The caption's thin strokes stay
-    // below their full colour, and a dim caption blends only toward the darker panel behind, so
-    // a disabled knob has none of them and an enabled one has several.
-    static int brighterThanDimText (const std::vector<std::uint32_t>& strip)
+    // How far the strip's brightest pixel lies above the dim caption colour, in summed channel
+    // levels. The caption's thin strokes stay below their full colour, and a dim caption blends
+    // only toward the darker panel behind it, so a disabled knob's caption never rises above it.
+    static int peakAboveDimText (const std::vector<std::uint32_t>& strip)
     {
-        const int dim = Palette::dimText.getRed() + Palette::dimText.getGreen() + Palette::dimText.getBlue();
-        int n = 0;
+        int peak = 0;
         for (auto p : strip)
-            n += (int) ((p >> 16) & 0xff) + (int) ((p >> 8) & 0xff) + (int) (p & 0xff) > dim + 6 ? 1 : 0;
-        return n;
+            peak = std::max (peak, (int) ((p >> 16) & 0xff) + (int) ((p >> 8) & 0xff) + (int) (p & 0xff));
+        return peak - (Palette::dimText.getRed() + Palette::dimText.getGreen() + Palette::dimText.getBlue());
     }
 };
 } // namespace
@@ -108,9 +108,9 @@ TEST_F (KnobCaptionsOnScreen, CaptionsOnScreenShowEachKnobsStateFromTheRefreshTh
                                                        std::tuple (fullRange, step.rangeEnabled, "RANGE") })
         {
             if (enabled)
-                EXPECT_GT (brighterThanDimText (strip), 5) << step.what << ": " << caption << " is not bright";
+                EXPECT_GT (peakAboveDimText (strip), 40) << step.what << ": " << caption << " is not bright";
             else
-                EXPECT_EQ (brighterThanDimText (strip), 0) << step.what << ": " << caption << " is not dim";
+                EXPECT_LE (peakAboveDimText (strip), 0) << step.what << ": " << caption << " is not dim";
         }
     }
 }
