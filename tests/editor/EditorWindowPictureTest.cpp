@@ -156,10 +156,7 @@ TEST_F (EditorWindowPicture, EveryValueBoxIsPaperOnInkWithAnEdgeFromTheStart)
     for (auto* knob : { &e.rateKnob, &e.rangeKnob, &e.phaseKnob, &e.smoothKnob, &e.widthKnob, &e.depthKnob,
                         &e.rearToneKnob, &e.mixKnob, &e.outputKnob })
     {
-        juce::Label* box = nullptr;
-        for (auto* child : knob->knobSlider.getChildren())
-            if (auto* label = dynamic_cast<juce::Label*> (child))
-                box = label;
+        auto* box = windowtest::valueBoxOf (knob->knobSlider);
         ASSERT_NE (box, nullptr) << knob->captionText;
 
         const auto& name = knob->captionText;

@@ -138,14 +138,7 @@ struct EditorWindowSequences : ::testing::Test
             return binding.knob.captionText + " disabled";
 
         const double value = slider.getMinimum() + (slider.getMaximum() - slider.getMinimum()) * anyNormalised();
-        slider.showTextBox();
-        for (auto* child : slider.getChildren())
-            if (auto* label = dynamic_cast<juce::Label*> (child))
-                if (auto* field = label->getCurrentTextEditor())
-                {
-                    field->setText (juce::String (value, 2), true);
-                    field->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-                }
+        windowtest::typeIntoValueBox (slider, juce::String (value, 2));
         return "type " + juce::String (value, 2) + " into " + binding.knob.captionText;
     }
 
@@ -256,6 +249,7 @@ TEST_F (EditorWindowSequences, AfterAnyOrderOfUserHostAndTimerEventsTheWindowSho
         { "shape box", [] (Self& s) { return s.choose (s.editor->shapeBox, "shape"); } },
         { "division box", [] (Self& s) { return s.choose (s.editor->divisionBox, "division"); } },
         { "deliver", [] (Self&) { deliverQueuedMessages(); return juce::String ("deliver"); } },
+        // Twice: the timer comes round far more often than anything else happens.
         { "tick", [] (Self& s) { s.tick(); return juce::String ("tick"); } },
         { "tick", [] (Self& s) { s.tick(); return juce::String ("tick"); } },
         { "host, a preset's parameter", [] (Self& s) { return s.hostSets (presetParameters, 14, false); } },

@@ -41,6 +41,30 @@ inline void deliverQueuedMessages()
     }
 }
 
+// A knob's value box: the label its slider shows the value in.
+inline juce::Label* valueBoxOf (juce::Slider& slider)
+{
+    for (auto* child : slider.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return label;
+    return nullptr;
+}
+
+// Types into a value box as a user does: the box opens a text field that takes the text at once,
+// and Return in it posts a message that the message loop delivers later. False when the box would
+// not open, as for a disabled knob.
+inline bool typeIntoValueBox (juce::Slider& slider, const juce::String& text)
+{
+    slider.showTextBox();
+    auto* box = valueBoxOf (slider);
+    auto* field = box != nullptr ? box->getCurrentTextEditor() : nullptr;
+    if (field == nullptr)
+        return false;
+    field->setText (text, true);
+    field->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    return true;
+}
+
 // Everything the processor tells its listeners, in order, as "begin shape", "set shape 6",
 // "end shape" and "state" (a change outside the parameters).
 struct HostRecorder : juce::AudioProcessorListener

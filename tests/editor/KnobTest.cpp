@@ -20,6 +20,8 @@
 using looktest::near;
 using looktest::pixelOnDial;
 using looktest::savePicture;
+using windowtest::typeIntoValueBox;
+using windowtest::valueBoxOf;
 
 namespace
 {
@@ -44,14 +46,6 @@ const KnobRow knobRows[] = {
     { ParamIds::mix, "MIX", "%", 100.0 },
     { ParamIds::output, "OUTPUT", " dB", 0.0 },
 };
-
-juce::Label* valueBoxOf (juce::Slider& slider)
-{
-    for (auto* child : slider.getChildren())
-        if (auto* label = dynamic_cast<juce::Label*> (child))
-            return label;
-    return nullptr;
-}
 
 void doubleClick (juce::Component& target)
 {
@@ -220,19 +214,6 @@ private:
     std::thread watcher;
 };
 
-// Types into the knob's value box as a user does: the box opens a text field, and Return in it
-// is delivered later from the message loop.
-void typeIntoValueBox (juce::Slider& slider, const juce::String& text)
-{
-    slider.showTextBox();
-    auto* box = valueBoxOf (slider);
-    ASSERT_NE (box, nullptr);
-    auto* field = box->getCurrentTextEditor();
-    ASSERT_NE (field, nullptr) << "the value box opens for typing";
-    field->setText (text, true);
-    field->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    windowtest::deliverQueuedMessages();
-}
 } // namespace
 
 TEST_F (KnobFixture, TypedTextThatIsNoNumberLeavesTheWindowResponsiveAndEveryValueFinite)
@@ -276,7 +257,8 @@ TEST_F (KnobFixture, TypedTextThatIsNoNumberLeavesTheWindowResponsiveAndEveryVal
 
             {
                 const HangGuard guard (what, std::chrono::seconds (20));
-                typeIntoValueBox (knob.knobSlider, row.text);
+                ASSERT_TRUE (typeIntoValueBox (knob.knobSlider, row.text)) << what << ": the value box opens for typing";
+                windowtest::deliverQueuedMessages();
             }
 
             const float raw = processor.apvts.getRawParameterValue (knobRow.paramID)->load();
