@@ -2,7 +2,9 @@
 
 #include "GyrelleEditor.h"
 #include "MotionTables.h"
+#include "NanSafeRange.h"
 #include "ParamIds.h"
+#include "SwitchParameter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,30 +33,19 @@ static_assert (sizeof (parameterIds) / sizeof (parameterIds[0]) == numParameters
 
 constexpr float minusThreeDecibels = 0.70710677f;
 
-// The framework's own reading of a typed or host-given text, except that its number reader takes
-// "nan" for NaN, which passes every range's clamping and then never settles in a control bound to
-// it. Such a text counts as one without a number, 0, which the range then bounds.
-float valueFromText (const juce::String& text)
-{
-    const float value = text.getFloatValue();
-    return std::isnan (value) ? 0.0f : value;
-}
-
 std::unique_ptr<juce::AudioParameterFloat> makeFloat (const juce::String& id, const juce::String& name,
                                                       float start, float end, float interval, float skew,
                                                       float defaultValue, const juce::String& label)
 {
     return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
-                                                        juce::NormalisableRange<float> (start, end, interval, skew),
+                                                        nanSafeRange (start, end, interval, skew),
                                                         defaultValue,
-                                                        juce::AudioParameterFloatAttributes()
-                                                            .withLabel (label)
-                                                            .withValueFromStringFunction (valueFromText));
+                                                        juce::AudioParameterFloatAttributes().withLabel (label));
 }
 
 std::unique_ptr<juce::AudioParameterBool> makeBool (const juce::String& id, const juce::String& name, bool defaultValue)
 {
-    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, defaultValue);
+    return std::make_unique<SwitchParameter> (juce::ParameterID { id, 1 }, name, defaultValue);
 }
 
 // A choice's raw value is its index. Casting a NaN or an out-of-range float to int is undefined,

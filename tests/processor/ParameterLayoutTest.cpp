@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
 
 namespace
 {
@@ -185,4 +187,70 @@ TEST_F (ParameterLayoutTest, AnyCopyOfAnIdFindsTheSameParameter)
 
     EXPECT_EQ (processor.apvts.getParameter (ParamIds::monoSafe), params.getLast());
     EXPECT_EQ (processor.apvts.getParameter ("nope"), nullptr);
+}
+
+TEST_F (ParameterLayoutTest, NumbersNoHostShouldSendLeaveEveryParameterAndTheProjectInRange)
+{
+    // The wrapper hands what a host's automation sends straight to setValueNotifyingHost, and the
+    // framework's clamps let NaN through. NaN counts as 0 in the parameter's own units, as a text
+    // without a number does; everything else is bounded by the range.
+    enum class Gives { zero, rangeEnd, rangeStart };
+    struct Sent { float normalised; const char* what; Gives gives; };
+    const Sent sent[] = {
+        { std::numeric_limits<float>::quiet_NaN(), "NaN", Gives::zero },
+        { std::numeric_limits<float>::infinity(), "+inf", Gives::rangeEnd },
+        { -std::numeric_limits<float>::infinity(), "-inf", Gives::rangeStart },
+        { 1.0e30f, "1e30", Gives::rangeEnd },
+        { -5.0f, "-5", Gives::rangeStart },
+        { 1.0e-40f, "a denormal 1e-40", Gives::rangeStart },
+    };
+
+    const auto& params = processor.getParameters();
+    for (int i = 0; i < params.size(); ++i)
+    {
+        const auto& row = parameterRows[i];
+        auto& p = parameter (row.id);
+
+        float start = 0.0f, end = 1.0f;
+        if (row.kind == Kind::floating)
+            start = row.start, end = row.end;
+        else if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&p))
+            end = (float) (choice->choices.size() - 1);
+
+        for (const auto& s : sent)
+        {
+            const auto what = std::string (row.id) + " sent " + s.what;
+            p.setValueNotifyingHost (p.getDefaultValue());
+            p.setValueNotifyingHost (s.normalised);
+
+            const float value = p.getValue();
+            EXPECT_TRUE (value >= 0.0f && value <= 1.0f) << what << " reports " << value;
+            if (row.kind == Kind::boolean)
+                EXPECT_TRUE (value == 0.0f || value == 1.0f) << what << ": a switch reports " << value;
+
+            const float raw = processor.apvts.getRawParameterValue (row.id)->load();
+            const float expected = s.gives == Gives::rangeEnd ? end
+                                 : s.gives == Gives::rangeStart ? start
+                                 : juce::jlimit (start, end, 0.0f);
+            EXPECT_NEAR (raw, expected, 1.0e-4f) << what;
+            EXPECT_EQ (p.convertFrom0to1 (value), raw) << what << ": the value and the raw value disagree";
+
+            juce::MemoryBlock block;
+            processor.getStateInformation (block);
+            auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+            ASSERT_NE (xml, nullptr) << what;
+            for (auto* saved : xml->getChildWithTagNameIterator ("PARAM"))
+            {
+                const auto text = saved->getStringAttribute ("value");
+                EXPECT_TRUE (std::isfinite (text.getDoubleValue()) && ! text.containsIgnoreCase ("nan") && ! text.containsIgnoreCase ("inf"))
+                    << what << ": the project holds " << saved->getStringAttribute ("id") << "=" << text;
+                if (saved->getStringAttribute ("id") == row.id)
+                    EXPECT_NEAR ((float) text.getDoubleValue(), raw, 1.0e-4f) << what << ": the project holds another value";
+            }
+        }
+
+        // A finite value afterwards moves the parameter as it always did.
+        p.setValueNotifyingHost (p.getDefaultValue());
+        EXPECT_EQ (processor.apvts.getRawParameterValue (row.id)->load(), row.defaultValue) << row.id;
+    }
 }
