@@ -5,6 +5,7 @@
 // events delivered from the message loop.
 #include "EditorWindowTestTools.h"
 #include "GyrelleEditor.h"
+#include "HangGuard.h"
 
 #include "FactoryPresets.h"
 #include "MotionShapes.h"
@@ -12,11 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using windowtest::deliverQueuedMessages;
@@ -31,6 +36,12 @@ const juce::String* const presetParameters[] = {
     &ParamIds::width, &ParamIds::depth,    &ParamIds::rearTone, &ParamIds::mix,
 };
 const juce::String* const userParameters[] = { &ParamIds::output, &ParamIds::monoSafe };
+
+// Normalised values outside 0..1 that a host may still hand over.
+const std::vector<std::pair<float, const char*>> numbersNoHostShouldSend = {
+    { std::numeric_limits<float>::quiet_NaN(), "NaN" }, { std::numeric_limits<float>::infinity(), "+inf" },
+    { -std::numeric_limits<float>::infinity(), "-inf" }, { 1.0e30f, "1e30" }, { -5.0f, "-5" }, { 1.0e-40f, "1e-40" },
+};
 
 juce::MemoryBlock saveProject (GyrelleProcessor& p)
 {
@@ -100,15 +111,29 @@ struct EditorWindowSequences : ::testing::Test
         return juce::String (name) + " box " + juce::String (id);
     }
 
+    // The host's value reaches the parameter through the wrapper as it came, from the message
+    // thread (the controller) or from the host's own thread (the next block's changes).
+    static void hostSends (juce::AudioProcessorParameter& parameter, float value, bool otherThread)
+    {
+        if (otherThread)
+            std::thread ([&parameter, value] { parameter.setValueNotifyingHost (value); }).join();
+        else
+            parameter.setValueNotifyingHost (value);
+    }
+
     juce::String hostSets (const juce::String* const* ids, int count, bool otherThread)
     {
         auto* parameter = processor->apvts.getParameter (*ids[pick (count)]);
-        const float value = anyNormalised();
-        if (otherThread)
-            std::thread ([parameter, value] { parameter->setValueNotifyingHost (value); }).join();
-        else
-            parameter->setValueNotifyingHost (value);
+        hostSends (*parameter, anyNormalised(), otherThread);
         return "host sets " + parameter->getName (100) + (otherThread ? " from its own thread" : "");
+    }
+
+    juce::String hostSendsNonsense (bool otherThread)
+    {
+        auto* parameter = processor->getParameters()[pick (processor->getParameters().size())];
+        const auto& [value, name] = numbersNoHostShouldSend[(size_t) pick ((int) numbersNoHostShouldSend.size())];
+        hostSends (*parameter, value, otherThread);
+        return "host sends " + parameter->getName (100) + " " + name + (otherThread ? " from its own thread" : "");
     }
 
     // Mouse events reach a component from the message loop, one message each.
@@ -256,6 +281,8 @@ TEST_F (EditorWindowSequences, AfterAnyOrderOfUserHostAndTimerEventsTheWindowSho
         { "host, output or mono safe", [] (Self& s) { return s.hostSets (userParameters, 2, false); } },
         { "host thread, a preset's parameter", [] (Self& s) { return s.hostSets (presetParameters, 14, true); } },
         { "host thread, output or mono safe", [] (Self& s) { return s.hostSets (userParameters, 2, true); } },
+        { "host, a number no host should send", [] (Self& s) { return s.hostSendsNonsense (false); } },
+        { "host thread, a number no host should send", [] (Self& s) { return s.hostSendsNonsense (true); } },
         { "host restores", [] (Self& s) { return s.restore(); } },
         { "host saves", [] (Self& s) { s.projects.push_back (saveProject (*s.processor)); return juce::String ("host saves"); } },
         { "INIT", [] (Self& s) { return s.click (s.editor->initButton); } },
@@ -280,8 +307,12 @@ TEST_F (EditorWindowSequences, AfterAnyOrderOfUserHostAndTimerEventsTheWindowSho
         tick();
 
         juce::StringArray log;
-        for (int step = 0, length = 4 + pick (30); step < length; ++step)
-            log.add (events[pick (numEvents)].run (*this));
+        {
+            // A window caught re-notifying a value would hang here; say which sequence did it.
+            const HangGuard guard ("sequence " + std::to_string (sequence), std::chrono::seconds (60));
+            for (int step = 0, length = 4 + pick (30); step < length; ++step)
+                log.add (events[pick (numEvents)].run (*this));
+        }
 
         // Everything delivered, and the refreshes that follow.
         for (int i = 0; i < 3; ++i)
@@ -302,4 +333,41 @@ TEST_F (EditorWindowSequences, AfterAnyOrderOfUserHostAndTimerEventsTheWindowSho
     }
 
     EXPECT_EQ (failedSequences, 0) << "sequences that left the window showing something else";
+}
+
+TEST_F (EditorWindowSequences, NumbersNoHostShouldSendLeaveEveryControlOnItsParameter)
+{
+    for (const bool otherThread : { false, true })
+    {
+        editor.reset();
+        processor = std::make_unique<GyrelleProcessor>();
+        editor = std::make_unique<GyrelleEditor> (*processor);
+        editor->stopTimer();
+
+        for (auto* parameter : processor->getParameters())
+        {
+            for (const auto& [value, name] : numbersNoHostShouldSend)
+            {
+                const auto what = parameter->getName (100).toStdString() + " sent " + name
+                                + (otherThread ? " from the host's own thread" : " from the message thread");
+                {
+                    const HangGuard guard (what, std::chrono::seconds (20));
+                    hostSends (*parameter, value, otherThread);
+                    for (int i = 0; i < 2; ++i)
+                    {
+                        deliverQueuedMessages();
+                        tick();
+                    }
+                }
+
+                for (const auto& f : differences())
+                    ADD_FAILURE() << what << ": " << f;
+                for (auto& [knob, id] : knobs())
+                    EXPECT_TRUE (std::isfinite (knob.knobSlider.getValue())) << what << ": " << knob.captionText;
+
+                hostSends (*parameter, parameter->getDefaultValue(), otherThread);
+                deliverQueuedMessages();
+            }
+        }
+    }
 }

@@ -4,6 +4,7 @@
 // would see (gestures, values, state notifications), synthetic mouse events, and a recorder of
 // the areas a component asks to have repainted.
 #include "GyrelleProcessor.h"
+#include "MessageQueue.h"
 #include "ParamIds.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,35 +12,9 @@
 #include <string>
 #include <vector>
 
-// The framework's own step of its message loop: it delivers one queued message, or returns false
-// when none is waiting. Only the framework's loop calls it, so it is declared here.
-namespace juce
-{
-#if JUCE_MAJOR_VERSION >= 8 // JUCE 8 moved it into its detail namespace
-namespace detail
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-#else
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-#endif
-} // namespace juce
-
 namespace windowtest
 {
-// Delivers the messages already queued, the asynchronous notifications of the controls among
-// them, as the program's message loop does between two events.
-inline void deliverQueuedMessages()
-{
-#if JUCE_MAJOR_VERSION >= 8
-    using juce::detail::dispatchNextMessageOnSystemQueue;
-#else
-    using juce::dispatchNextMessageOnSystemQueue;
-#endif
-    for (int i = 0; i < 1000 && dispatchNextMessageOnSystemQueue (true); ++i)
-    {
-    }
-}
+using testmessages::deliverQueuedMessages;
 
 // A knob's value box: the label its slider shows the value in.
 inline juce::Label* valueBoxOf (juce::Slider& slider)
