@@ -5,6 +5,7 @@
 //
 // overhead_pct is the processor's time over the engine's for the same blocks: what the snapshot
 // of the parameters and the host timing cost per block. Time is the processor's block.
+// hostAutomationOfEveryParameter: what one parameter change from a host costs the plug-in.
 
 #include "GyrelleProcessor.h"
 #include "ParamIds.h"
@@ -129,9 +130,32 @@ void processorOverEngine (benchmark::State& state)
     state.counters["ns_per_sample"] = processorNs / blockSize;
     state.SetLabel ("stereo SPIN monoSafe off, 48 kHz");
 }
+
+// What a host's automation costs the plug-in's side: each iteration moves all sixteen parameters
+// the way the wrapper does (normalised values, listeners told), between two grid values each, as
+// an automation lane does while it plays. Time is per parameter change.
+void hostAutomationOfEveryParameter (benchmark::State& state)
+{
+    Rig rig (64);
+    const auto& parameters = rig.processor.getParameters();
+    int flip = 0;
+
+    for (auto _ : state)
+    {
+        const float value = flip == 0 ? 0.25f : 0.75f;
+        for (auto* parameter : parameters)
+            parameter->setValueNotifyingHost (value);
+        flip ^= 1;
+    }
+
+    state.SetItemsProcessed (state.iterations() * parameters.size());
+    state.counters["ns_per_change"] = benchmark::Counter ((double) (state.iterations() * parameters.size()),
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 } // namespace
 
 BENCHMARK (processorOverEngine)->ArgName ("block")->Arg (64)->Arg (512)->Arg (2048)->UseManualTime();
+BENCHMARK (hostAutomationOfEveryParameter);
 
 int main (int argc, char** argv)
 {

@@ -1,6 +1,7 @@
 // The plug-in's own window as a DAW shows it, and the standalone program's window on screen.
 // Both need the private X server (the program's cases run with a display).
 #include "HostedPlugin.h"
+#include "PluginWindow.h"
 #include "ThreadSafeXlib.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,20 +14,6 @@ class HostEditorTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE (plugin.loaded()) << plugin.loadError; }
-
-    // A plug-in window of the kind a DAW opens: the editor as the content of a desktop window.
-    struct PluginWindow
-    {
-        explicit PluginWindow (juce::AudioProcessorEditor& editor)
-        {
-            window.setContentNonOwned (&editor, true);
-            window.setVisible (true); // the hosted view is attached when its window is shown
-        }
-
-        ~PluginWindow() { window.clearContentComponent(); }
-
-        juce::DocumentWindow window { "Hosted plug-in window", juce::Colours::black, 0 };
-    };
 
     std::unique_ptr<juce::AudioProcessorEditor> openEditor()
     {

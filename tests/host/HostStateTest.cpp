@@ -2,6 +2,7 @@
 // new instance. The wrapper appends its own trailer (a private section, its size and the text
 // "JUCEPrivateData") to the plug-in's block; damage goes only into the plug-in's own block, or
 // drops the trailer whole, so these cases measure the plug-in's reader and not the wrapper's.
+#include "HostProject.h"
 #include "HostedPlugin.h"
 
 #include <array>
@@ -14,104 +15,10 @@
 
 namespace
 {
-constexpr const char* trailerMark = "JUCEPrivateData";
-
 const char* const parameterNames[] = {
     "Angle", "Shape", "Sync", "Division", "Rate", "Range", "Reverse", "Phase", "Smooth",
     "Draw Step", "Width", "Depth", "Rear Tone", "Mix", "Output", "Mono Safe",
 };
-
-// The component's state inside the host's project data, split where the plug-in's block ends.
-struct ComponentState
-{
-    juce::MemoryBlock pluginBlock;
-    juce::MemoryBlock trailer;
-
-    juce::MemoryBlock joined() const
-    {
-        juce::MemoryBlock all (pluginBlock);
-        all.append (trailer.getData(), trailer.getSize());
-        return all;
-    }
-};
-
-bool endsWithTrailerMark (const juce::MemoryBlock& trailer)
-{
-    const auto n = std::strlen (trailerMark);
-    return trailer.getSize() >= n
-        && std::memcmp (static_cast<const char*> (trailer.getData()) + trailer.getSize() - n, trailerMark, n) == 0;
-}
-
-std::unique_ptr<juce::XmlElement> hostXml (const juce::MemoryBlock& hostState)
-{
-    return juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-}
-
-ComponentState componentStateOf (const juce::MemoryBlock& hostState)
-{
-    ComponentState state;
-    auto xml = hostXml (hostState);
-    auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
-
-    if (component == nullptr)
-        return state;
-
-    juce::MemoryBlock all;
-    all.fromBase64Encoding (component->getAllSubText());
-
-    // The plug-in's block: magic, length, text and its terminating 0.
-    if (all.getSize() < 8)
-        return state;
-    const auto textLength = (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (all.getData()) + 4);
-    const auto blockSize = juce::jmin (all.getSize(), 8 + textLength + 1);
-    state.pluginBlock = juce::MemoryBlock (all.getData(), blockSize);
-    state.trailer = juce::MemoryBlock (static_cast<const char*> (all.getData()) + blockSize, all.getSize() - blockSize);
-    return state;
-}
-
-juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& component)
-{
-    auto xml = hostXml (hostState);
-    auto* child = xml->getChildByName ("IComponent");
-    child->deleteAllTextElements();
-    child->addTextElement (component.toBase64Encoding());
-    juce::MemoryBlock out;
-    juce::AudioProcessor::copyXmlToBinary (*xml, out);
-    return out;
-}
-
-std::unique_ptr<juce::XmlElement> pluginXml (const juce::MemoryBlock& pluginBlock)
-{
-    return juce::AudioProcessor::getXmlFromBinary (pluginBlock.getData(), (int) pluginBlock.getSize());
-}
-
-juce::MemoryBlock pluginBlockOf (const juce::XmlElement& xml)
-{
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (xml, block);
-    return block;
-}
-
-juce::MemoryBlock saveState (HostedPlugin& p)
-{
-    juce::MemoryBlock block;
-    p.instance->getStateInformation (block);
-    return block;
-}
-
-void restoreState (HostedPlugin& p, const juce::MemoryBlock& hostState)
-{
-    p.instance->setStateInformation (hostState.getData(), (int) hostState.getSize());
-}
-
-// Every value the host can see, the wrapper's bypass included.
-std::vector<float> hostValues (HostedPlugin& p)
-{
-    std::vector<float> values;
-    for (auto* param : p.instance->getParameters())
-        values.push_back (param->getValue());
-    return values;
-}
 
 // A drawing no template makes, in the framework's base-64 text of 128 little-endian floats.
 juce::String drawingText (std::array<float, 128>& points)
