@@ -1,0 +1,133 @@
+#include "PrivateDisplay.h"
+
+#include "ScreenPixels.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
+
+// Kept apart from every JUCE header: Xlib's macros (None, Bool, Status) clash with its names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace
+{
+Display* xDisplay (void* display) { return static_cast<Display*> (display); }
+} // namespace
+
+PrivateDisplay::PrivateDisplay()
+{
+    // The server picks a free display number itself and writes it down the pipe: cases that
+    // start at the same time never race for one.
+    int pipeEnds[2];
+    if (pipe (pipeEnds) != 0)
+        return;
+    fcntl (pipeEnds[0], F_SETFD, FD_CLOEXEC);
+
+    server = std::make_unique<ChildProgram> (
+        std::vector<std::string> { "Xvfb", "-displayfd", std::to_string (pipeEnds[1]),
+                                   "-screen", "0", "1280x1024x24", "-nolisten", "tcp" },
+        std::map<std::string, std::string>(), "/dev/null");
+    close (pipeEnds[1]);
+
+    std::string number;
+    pollfd readEnd { pipeEnds[0], POLLIN, 0 };
+
+    while (number.find ('\n') == std::string::npos && poll (&readEnd, 1, 10000) > 0)
+    {
+        char buffer[16];
+        const auto count = read (pipeEnds[0], buffer, sizeof (buffer));
+        if (count <= 0)
+            break;
+        number.append (buffer, (size_t) count);
+    }
+    close (pipeEnds[0]);
+
+    if (number.find ('\n') == std::string::npos)
+        return;
+
+    displayName = ":" + number.substr (0, number.find ('\n'));
+    display = XOpenDisplay (displayName.c_str());
+}
+
+PrivateDisplay::~PrivateDisplay()
+{
+    if (display != nullptr)
+        XCloseDisplay (xDisplay (display));
+}
+
+PrivateDisplay::Area PrivateDisplay::findWindow (const std::string& title) const
+{
+    if (display == nullptr)
+        return {};
+
+    auto* d = xDisplay (display);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    Area found;
+
+    if (XQueryTree (d, DefaultRootWindow (d), &root, &parent, &children, &count) == 0)
+        return {};
+
+    // From the top of the stack down, so that the newest of two like windows is found.
+    for (unsigned int i = count; i-- > 0 && found.isEmpty();)
+    {
+        XWindowAttributes attributes;
+        XTextProperty name;
+
+        if (XGetWindowAttributes (d, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+            continue;
+
+        // The framework names its windows in UTF-8, which XFetchName does not read.
+        if (XGetTextProperty (d, children[i], &name, XA_WM_NAME) != 0 && name.value != nullptr)
+        {
+            if (title == std::string (reinterpret_cast<const char*> (name.value), name.nitems))
+                found = { attributes.x, attributes.y, attributes.width, attributes.height };
+            XFree (name.value);
+        }
+    }
+
+    if (children != nullptr)
+        XFree (children);
+
+    return found;
+}
+
+std::vector<std::uint32_t> PrivateDisplay::readPixels (Area area) const
+{
+    auto* d = xDisplay (display);
+
+    // The server answers an area off the screen with an error, which ends the test program.
+    if (d == nullptr || area.isEmpty() || area.x < 0 || area.y < 0
+        || area.x + area.width > DisplayWidth (d, DefaultScreen (d))
+        || area.y + area.height > DisplayHeight (d, DefaultScreen (d)))
+        return {};
+
+    const auto root = DefaultRootWindow (d);
+    return readWindowPixels (reinterpret_cast<void*> (root), area.x, area.y, area.width, area.height,
+                             displayName.c_str());
+}
+
+void PrivateDisplay::click (int x, int y) const
+{
+    if (display == nullptr)
+        return;
+
+    // At a hand's pace: the pointer rests before the press, and the button stays down for a
+    // while. The framework's menus poll the pointer and the buttons on a timer rather than take
+    // the events, and miss a press shorter than their poll.
+    auto* d = xDisplay (display);
+    XTestFakeMotionEvent (d, -1, x, y, CurrentTime);
+    XSync (d, False);
+    std::this_thread::sleep_for (std::chrono::milliseconds (250));
+    XTestFakeButtonEvent (d, 1, True, CurrentTime);
+    XSync (d, False);
+    std::this_thread::sleep_for (std::chrono::milliseconds (250));
+    XTestFakeButtonEvent (d, 1, False, CurrentTime);
+    XSync (d, False);
+}
