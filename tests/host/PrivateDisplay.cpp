@@ -52,6 +52,12 @@ PrivateDisplay::PrivateDisplay()
 
     displayName = ":" + number.substr (0, number.find ('\n'));
     display = XOpenDisplay (displayName.c_str());
+
+    // A desktop's window manager has made these names known before any program starts; the
+    // framework looks them up without making them, and without them takes no close request.
+    if (display != nullptr)
+        for (const char* name : { "WM_PROTOCOLS", "WM_DELETE_WINDOW" })
+            XInternAtom (xDisplay (display), name, False);
 }
 
 PrivateDisplay::~PrivateDisplay()
@@ -60,22 +66,20 @@ PrivateDisplay::~PrivateDisplay()
         XCloseDisplay (xDisplay (display));
 }
 
-PrivateDisplay::Area PrivateDisplay::findWindow (const std::string& title) const
+namespace
 {
-    if (display == nullptr)
-        return {};
-
-    auto* d = xDisplay (display);
-    Window root = 0, parent = 0;
+// The viewable top-level window with this title, from the top of the stack down, so that the
+// newest of two like windows is found; 0 for none.
+Window findTopLevel (Display* d, const std::string& title, PrivateDisplay::Area& area)
+{
+    Window root = 0, parent = 0, found = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    Area found;
 
     if (XQueryTree (d, DefaultRootWindow (d), &root, &parent, &children, &count) == 0)
-        return {};
+        return 0;
 
-    // From the top of the stack down, so that the newest of two like windows is found.
-    for (unsigned int i = count; i-- > 0 && found.isEmpty();)
+    for (unsigned int i = count; i-- > 0 && found == 0;)
     {
         XWindowAttributes attributes;
         XTextProperty name;
@@ -87,7 +91,10 @@ PrivateDisplay::Area PrivateDisplay::findWindow (const std::string& title) const
         if (XGetTextProperty (d, children[i], &name, XA_WM_NAME) != 0 && name.value != nullptr)
         {
             if (title == std::string (reinterpret_cast<const char*> (name.value), name.nitems))
-                found = { attributes.x, attributes.y, attributes.width, attributes.height };
+            {
+                found = children[i];
+                area = { attributes.x, attributes.y, attributes.width, attributes.height };
+            }
             XFree (name.value);
         }
     }
@@ -96,6 +103,39 @@ PrivateDisplay::Area PrivateDisplay::findWindow (const std::string& title) const
         XFree (children);
 
     return found;
+}
+} // namespace
+
+PrivateDisplay::Area PrivateDisplay::findWindow (const std::string& title) const
+{
+    Area area;
+
+    if (display == nullptr || findTopLevel (xDisplay (display), title, area) == 0)
+        return {};
+
+    return area;
+}
+
+bool PrivateDisplay::askToClose (const std::string& title) const
+{
+    auto* d = xDisplay (display);
+    Area area;
+    const Window window = d != nullptr ? findTopLevel (d, title, area) : 0;
+
+    if (window == 0)
+        return false;
+
+    // What a window manager sends for its close button or Alt+F4.
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom (d, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long) XInternAtom (d, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent (d, window, False, NoEventMask, &event);
+    XSync (d, False);
+    return true;
 }
 
 std::vector<std::uint32_t> PrivateDisplay::readPixels (Area area) const

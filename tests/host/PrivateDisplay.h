@@ -32,6 +32,10 @@ public:
 
     void click (int x, int y) const;
 
+    // Asks a top-level window to close, as the desktop's window manager does; false when there
+    // is no such window.
+    bool askToClose (const std::string& title) const;
+
 private:
     std::unique_ptr<ChildProgram> server;
     std::string displayName;

@@ -131,6 +131,11 @@ void StandaloneProgram::clickCloseButton() const
     clickInWindow (windowArea().width - 14, 13);
 }
 
+bool StandaloneProgram::askToCloseAsTheDesktopDoes() const
+{
+    return display.askToClose ("Gyrelle");
+}
+
 bool StandaloneProgram::chooseFromOptionsMenu (OptionsItem item) const
 {
     clickInWindow (38, 15);

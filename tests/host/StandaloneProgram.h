@@ -32,6 +32,7 @@ public:
     // says the input is muted.
     void clickInEditor (int x, int y) const;
     void clickCloseButton() const;
+    bool askToCloseAsTheDesktopDoes() const;
 
     // Each false when a menu or dialog did not open, or a menu did not close on the click.
     enum class OptionsItem { audioMidiSettings, resetToDefaultState };

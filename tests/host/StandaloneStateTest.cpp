@@ -1,6 +1,6 @@
 // The standalone program keeps the effect's state in ~/.config/Gyrelle.settings and comes back
-// with it on the next start, however a user ends it: the window's close button, or Ctrl+C in the
-// terminal it was started from.
+// with it on the next start, however a user ends it in order: the window's close button, a close
+// the desktop asks for, or Ctrl+C in the terminal it was started from.
 #include "StandaloneProgram.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@ constexpr int initX = 860 - 76 + 28;
 constexpr int initY = 17 + 12;
 
 enum class Change { none, init, resetToDefaultState };
-enum class Ending { ctrlC, closeButton };
+enum class Ending { ctrlC, closeButton, desktopClose };
 
 struct QuitCase
 {
@@ -26,6 +26,7 @@ struct QuitCase
 const QuitCase quitCases[] = {
     { "InitThenCtrlC", "INIT, then Ctrl+C: the next start is at the defaults", Change::init, Ending::ctrlC, 0.0f },
     { "InitThenCloseButton", "INIT, then the close button: the next start is at the defaults", Change::init, Ending::closeButton, 0.0f },
+    { "InitThenDesktopClose", "INIT, then a close the desktop asks for: the next start is at the defaults", Change::init, Ending::desktopClose, 0.0f },
     { "ResetThenCtrlC", "Reset to default state, then Ctrl+C: the next start is at the defaults", Change::resetToDefaultState, Ending::ctrlC, 0.0f },
     { "NoChangeThenCtrlC", "no change, then Ctrl+C: the next start is where this one started", Change::none, Ending::ctrlC, 90.0f },
 };
@@ -65,10 +66,18 @@ TEST_P (StandaloneQuit, KeepsTheStateOfTheWindowForTheNextStart)
         }
     }
 
-    if (quit.ending == Ending::ctrlC)
-        standalone.pressCtrlC();
-    else
-        standalone.clickCloseButton();
+    switch (quit.ending)
+    {
+        case Ending::ctrlC:
+            standalone.pressCtrlC();
+            break;
+        case Ending::closeButton:
+            standalone.clickCloseButton();
+            break;
+        case Ending::desktopClose:
+            ASSERT_TRUE (standalone.askToCloseAsTheDesktopDoes());
+            break;
+    }
 
     const auto status = standalone.waitForExit();
     ASSERT_TRUE (status.has_value()) << "the program did not quit";
