@@ -21,43 +21,57 @@ Display* xDisplay (void* display) { return static_cast<Display*> (display); }
 
 PrivateDisplay::PrivateDisplay()
 {
-    // The server picks a free display number itself and writes it down the pipe: cases that
-    // start at the same time never race for one.
-    int pipeEnds[2];
-    if (pipe (pipeEnds) != 0)
-        return;
-    fcntl (pipeEnds[0], F_SETFD, FD_CLOEXEC);
+    // Far above :0, which a program with no DISPLAY falls back to, and above the shared test
+    // display's range; spread by process, so that cases starting together seldom try the same
+    // number. A server that gets its number writes it down the pipe once it listens; one that
+    // finds the number taken ends instead.
+    const int first = 200 + (int) (getpid() % 500);
 
-    server = std::make_unique<ChildProgram> (
-        std::vector<std::string> { "Xvfb", "-displayfd", std::to_string (pipeEnds[1]),
-                                   "-screen", "0", "1280x1024x24", "-nolisten", "tcp" },
-        std::map<std::string, std::string>(), "/dev/null");
-    close (pipeEnds[1]);
-
-    std::string number;
-    pollfd readEnd { pipeEnds[0], POLLIN, 0 };
-
-    while (number.find ('\n') == std::string::npos && poll (&readEnd, 1, 10000) > 0)
+    for (int number = first; number < first + 50 && display == nullptr; ++number)
     {
-        char buffer[16];
-        const auto count = read (pipeEnds[0], buffer, sizeof (buffer));
-        if (count <= 0)
-            break;
-        number.append (buffer, (size_t) count);
-    }
-    close (pipeEnds[0]);
+        int pipeEnds[2];
+        if (pipe (pipeEnds) != 0)
+            return;
+        fcntl (pipeEnds[0], F_SETFD, FD_CLOEXEC);
 
-    if (number.find ('\n') == std::string::npos)
+        auto candidate = std::make_unique<ChildProgram> (
+            std::vector<std::string> { "Xvfb", ":" + std::to_string (number), "-displayfd", std::to_string (pipeEnds[1]),
+                                       "-screen", "0", "1280x1024x24", "-nolisten", "tcp" },
+            std::map<std::string, std::string>(), "/dev/null");
+        close (pipeEnds[1]);
+
+        std::string written;
+        pollfd readEnd { pipeEnds[0], POLLIN, 0 };
+
+        while (written.find ('\n') == std::string::npos && poll (&readEnd, 1, 10000) > 0)
+        {
+            char buffer[16];
+            const auto count = read (pipeEnds[0], buffer, sizeof (buffer));
+            if (count <= 0)
+                break;
+            written.append (buffer, (size_t) count);
+        }
+        close (pipeEnds[0]);
+
+        if (written.find ('\n') == std::string::npos)
+            continue;
+
+        server = std::move (candidate);
+        displayName = ":" + std::to_string (number);
+        display = XOpenDisplay (displayName.c_str());
+    }
+
+    if (display == nullptr)
         return;
 
-    displayName = ":" + number.substr (0, number.find ('\n'));
-    display = XOpenDisplay (displayName.c_str());
+    // A window can go between the question which windows there are and the next about one of
+    // them; the default handler would end the test program on the error.
+    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
 
     // A desktop's window manager has made these names known before any program starts; the
     // framework looks them up without making them, and without them takes no close request.
-    if (display != nullptr)
-        for (const char* name : { "WM_PROTOCOLS", "WM_DELETE_WINDOW" })
-            XInternAtom (xDisplay (display), name, False);
+    for (const char* name : { "WM_PROTOCOLS", "WM_DELETE_WINDOW" })
+        XInternAtom (xDisplay (display), name, False);
 }
 
 PrivateDisplay::~PrivateDisplay()
@@ -158,16 +172,16 @@ void PrivateDisplay::click (int x, int y) const
     if (display == nullptr)
         return;
 
-    // At a hand's pace: the pointer rests before the press, and the button stays down for a
-    // while. The framework's menus poll the pointer and the buttons on a timer rather than take
-    // the events, and miss a press shorter than their poll.
+    // The pointer rests before the press, as a hand's does. The press is short: the framework
+    // opens some menus on the press, under the pointer, and takes a release on one of their items
+    // after a quarter of a second for a choice, as if the pointer had been dragged there.
     auto* d = xDisplay (display);
     XTestFakeMotionEvent (d, -1, x, y, CurrentTime);
     XSync (d, False);
     std::this_thread::sleep_for (std::chrono::milliseconds (250));
     XTestFakeButtonEvent (d, 1, True, CurrentTime);
     XSync (d, False);
-    std::this_thread::sleep_for (std::chrono::milliseconds (250));
+    std::this_thread::sleep_for (std::chrono::milliseconds (50));
     XTestFakeButtonEvent (d, 1, False, CurrentTime);
     XSync (d, False);
 }

@@ -12,8 +12,14 @@
 
 namespace
 {
+// JACK's servers share one registry of shared memory: with two starting or stopping at once, a
+// client of either now and then fails to connect. The cases that start a server take turns, in
+// parallel test runs of other build trees too.
 struct JackServer
 {
+    juce::InterProcessLock turn { "gyrelle-jack-tests" };
+    const bool haveTurn = turn.enter (120000);
+
     const std::string name = "gyrelle-test-" + std::to_string (getpid());
     const juce::File log = juce::File::createTempFile (".log");
 
@@ -43,6 +49,7 @@ bool waitForProgramPorts (const JackTestClient& client)
 TEST (StandaloneOnJack, PlaysThroughTheEffectIntoTheServer)
 {
     JackServer server;
+    ASSERT_TRUE (server.haveTurn) << "another case kept its JACK server for two minutes";
     JackTestClient player (server.name);
     ASSERT_TRUE (player.isOpen()) << "the JACK server did not start:\n" << server.jackd.output();
 
@@ -50,7 +57,7 @@ TEST (StandaloneOnJack, PlaysThroughTheEffectIntoTheServer)
     // input channels together, where the default would spread them to both sides.
     StandaloneProgram standalone;
     standalone.settings.setState ({ { "angle", 90.0f }, { "width", 0.0f } });
-    standalone.settings.setJackAudio();
+    standalone.settings.setAudio ("JACK", "system", false);
     ASSERT_EQ (standalone.start ({ { "JACK_DEFAULT_SERVER", server.name } }), juce::String());
     ASSERT_TRUE (waitForProgramPorts (player)) << "the program's ports never appeared in the server:\n" << standalone.output();
 
@@ -68,13 +75,14 @@ TEST (StandaloneOnJack, PlaysThroughTheEffectIntoTheServer)
 TEST (StandaloneOnJack, ChoosingJackInAudioMidiSettingsPutsThePortsInTheServerAndKeepsTheChoice)
 {
     JackServer server;
+    ASSERT_TRUE (server.haveTurn) << "another case kept its JACK server for two minutes";
     JackTestClient observer (server.name);
     ASSERT_TRUE (observer.isOpen()) << "the JACK server did not start:\n" << server.jackd.output();
 
-    // With a sound card to start on, the program starts on ALSA, and only the user's choice
-    // takes it to JACK.
+    // Left on ALSA, whose card is gone, the program stays there; only the user's choice takes it
+    // to JACK.
     StandaloneProgram standalone;
-    standalone.addSilentSoundCard();
+    standalone.settings.setAudio ("ALSA", {}, true);
     ASSERT_EQ (standalone.start ({ { "JACK_DEFAULT_SERVER", server.name } }), juce::String());
     EXPECT_TRUE (observer.portsOf ("Gyrelle").empty());
 

@@ -14,9 +14,9 @@ const PrivateDisplay::Area radarRightHalf { 180, 132, 160, 200 };
 // Far beyond what starting, drawing or quitting takes even on a loaded machine.
 constexpr auto patience = std::chrono::seconds (30);
 
-bool waitUntil (const std::function<bool()>& condition)
+bool waitUntil (const std::function<bool()>& condition, std::chrono::milliseconds bound = patience)
 {
-    const auto end = std::chrono::steady_clock::now() + patience;
+    const auto end = std::chrono::steady_clock::now() + bound;
 
     while (! condition())
     {
@@ -52,11 +52,9 @@ juce::String StandaloneProgram::start (const std::map<std::string, std::string>&
     if (! display.isOpen())
         return "the test's own X server did not start";
 
-    // No sound card but the case's own and no JACK server of anyone else's, whatever this
-    // machine has.
+    // No sound card and no JACK server of anyone else's, whatever this machine has.
     const auto alsaConfig = home.getChildFile ("asound.conf");
-    if (! alsaConfig.existsAsFile())
-        alsaConfig.create();
+    alsaConfig.create();
 
     std::map<std::string, std::string> variables {
         { "HOME", home.getFullPathName().toStdString() },
@@ -82,17 +80,24 @@ juce::String StandaloneProgram::start (const std::map<std::string, std::string>&
     return {};
 }
 
-void StandaloneProgram::addSilentSoundCard()
+PrivateDisplay::Area StandaloneProgram::waitForWindow (const std::string& title, std::chrono::milliseconds bound) const
 {
-    // ALSA's null device, which takes and gives silence, as the default.
-    home.getChildFile ("asound.conf").replaceWithText ("pcm.!default {\n    type null\n}\n");
-}
+    // The framework maps a window before it gives it its place and size: only an area that
+    // stays put for a while is where it will be clicked.
+    PrivateDisplay::Area window, last;
+    int steadyReads = 0;
 
-PrivateDisplay::Area StandaloneProgram::waitForWindow (const std::string& title) const
-{
-    PrivateDisplay::Area window;
-    waitUntil ([&] { return ! (window = display.findWindow (title)).isEmpty(); });
-    return window;
+    waitUntil ([&]
+    {
+        window = display.findWindow (title);
+        const bool same = ! window.isEmpty() && window.x == last.x && window.y == last.y
+                          && window.width == last.width && window.height == last.height;
+        steadyReads = same ? steadyReads + 1 : 0;
+        last = window;
+        return steadyReads >= 4;
+    }, bound);
+
+    return steadyReads >= 4 ? window : PrivateDisplay::Area();
 }
 
 PrivateDisplay::Area StandaloneProgram::windowArea() const
@@ -102,7 +107,7 @@ PrivateDisplay::Area StandaloneProgram::windowArea() const
 
 void StandaloneProgram::clickInWindow (int x, int y) const
 {
-    const auto window = windowArea();
+    const auto window = waitForWindow ("Gyrelle", patience);
     display.click (window.x + x, window.y + y);
 }
 
@@ -138,30 +143,30 @@ bool StandaloneProgram::askToCloseAsTheDesktopDoes() const
 
 bool StandaloneProgram::chooseFromOptionsMenu (OptionsItem item) const
 {
-    clickInWindow (38, 15);
-    return chooseFromOpenMenu (item == OptionsItem::resetToDefaultState ? MenuEnd::last : MenuEnd::first);
+    return chooseFromMenu ([this] { clickInWindow (38, 15); },
+                           item == OptionsItem::resetToDefaultState ? MenuEnd::last : MenuEnd::first);
 }
 
 bool StandaloneProgram::chooseLastAudioSystem() const
 {
     // The dialog's second row, below "Feedback Loop"; it lists ALSA, then JACK.
-    const auto dialog = waitForWindow ("Audio/MIDI Settings");
+    const auto dialog = waitForWindow ("Audio/MIDI Settings", patience);
     if (dialog.isEmpty())
         return false;
 
-    display.click (dialog.x + 325, dialog.y + 63);
-    return chooseFromOpenMenu (MenuEnd::last);
+    return chooseFromMenu ([&] { display.click (dialog.x + 325, dialog.y + 63); }, MenuEnd::last);
 }
 
-bool StandaloneProgram::chooseFromOpenMenu (MenuEnd end) const
+bool StandaloneProgram::chooseFromMenu (const std::function<void()>& openMenu, MenuEnd end) const
 {
-    const auto menu = waitForWindow ("menu");
+    openMenu();
+
+    // A menu takes no choice in its first quarter second, against a click that opened it landing
+    // on an item; the wait for it to stay put takes longer.
+    const auto menu = waitForWindow ("menu", patience);
     if (menu.isEmpty())
         return false;
 
-    // A menu takes no choice in its first quarter second, against a click that opened it
-    // landing on an item.
-    std::this_thread::sleep_for (std::chrono::milliseconds (400));
     display.click (menu.x + menu.width / 2, end == MenuEnd::first ? menu.y + 12 : menu.y + menu.height - 12);
     return waitUntil ([this] { return display.findWindow ("menu").isEmpty(); });
 }

@@ -22,9 +22,6 @@ public:
     StandaloneProgram();
     ~StandaloneProgram();
 
-    // Before the start: ALSA offers one sound card, a silent one.
-    void addSilentSoundCard();
-
     // Starts the program and waits for its window; an empty text, or what went wrong.
     juce::String start (const std::map<std::string, std::string>& environment = {});
 
@@ -59,13 +56,13 @@ public:
     StandaloneSettings settings { home };
 
 private:
-    PrivateDisplay::Area waitForWindow (const std::string& title) const;
+    PrivateDisplay::Area waitForWindow (const std::string& title, std::chrono::milliseconds bound) const;
     PrivateDisplay::Area windowArea() const;
     PrivateDisplay::Area editorArea() const;
     void clickInWindow (int x, int y) const;
 
     enum class MenuEnd { first, last };
-    bool chooseFromOpenMenu (MenuEnd end) const;
+    bool chooseFromMenu (const std::function<void()>& openMenu, MenuEnd end) const;
 
     PrivateDisplay display;
     std::unique_ptr<ChildProgram> program;

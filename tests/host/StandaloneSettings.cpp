@@ -25,19 +25,19 @@ void StandaloneSettings::setState (std::initializer_list<std::pair<const char*, 
     settings.save();
 }
 
-void StandaloneSettings::setJackAudio()
+void StandaloneSettings::setAudio (const juce::String& system, const juce::String& device, bool inputMuted)
 {
-    // What the shell writes once JACK is chosen in Audio/MIDI Settings: the server's own
-    // "system" ports as the devices.
+    // What the shell writes once the system and device are chosen in Audio/MIDI Settings.
     juce::XmlElement setup ("DEVICESETUP");
-    setup.setAttribute ("deviceType", "JACK");
-    setup.setAttribute ("audioOutputDeviceName", "system");
-    setup.setAttribute ("audioInputDeviceName", "system");
-    setup.setAttribute ("audioDeviceRate", 48000.0);
+    setup.setAttribute ("deviceType", system);
+    setup.setAttribute ("audioOutputDeviceName", device);
+    setup.setAttribute ("audioInputDeviceName", device);
+    if (device.isNotEmpty())
+        setup.setAttribute ("audioDeviceRate", 48000.0);
 
     juce::PropertiesFile settings (file, options);
     settings.setValue ("audioSetup", &setup);
-    settings.setValue ("shouldMuteInput", false);
+    settings.setValue ("shouldMuteInput", inputMuted);
     settings.save();
 }
 

@@ -17,8 +17,9 @@ public:
     // their defaults.
     void setState (std::initializer_list<std::pair<const char*, float>> parameters);
 
-    // Plays through JACK, with the input unmuted.
-    void setJackAudio();
+    // The audio system and device chosen in Audio/MIDI Settings, both directions on the one
+    // device; an empty device name is a system whose device is gone.
+    void setAudio (const juce::String& system, const juce::String& device, bool inputMuted);
 
     // A parameter's value in the state kept in the file, or nothing when it keeps none.
     std::optional<float> keptParameter (const juce::String& id) const;
