@@ -9,6 +9,9 @@
 #include "Palette.h"
 #include "ParamIds.h"
 
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
 #include <cmath>
 
 namespace
@@ -149,6 +152,12 @@ GyrelleEditor::GyrelleEditor (GyrelleProcessor& processorToUse)
 
 GyrelleEditor::~GyrelleEditor()
 {
+    // The standalone shell saves the state only from its close button; a quit by Ctrl+C in the
+    // terminal takes the window down without it. The window deletes this editor while its plug-in
+    // still lives, so the state is kept here. A plug-in in a host has no holder.
+    if (auto* holder = juce::StandalonePluginHolder::getInstance())
+        holder->savePluginState();
+
     stopTimer();
     setLookAndFeel (nullptr);
 }

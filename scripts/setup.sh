@@ -10,9 +10,9 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick
   clang libclang-rt-14-dev
-  libasound2-dev libjack-jackd2-dev
+  libasound2-dev libjack-jackd2-dev jackd2
   libfreetype-dev libfontconfig1-dev
-  libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
+  libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libxtst-dev
   libgl1-mesa-dev
 )
 

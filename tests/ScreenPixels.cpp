@@ -4,10 +4,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-std::vector<std::uint32_t> readWindowPixels (void* nativeWindow, int x, int y, int width, int height)
+std::vector<std::uint32_t> readWindowPixels (void* nativeWindow, int x, int y, int width, int height,
+                                             const char* displayName)
 {
     std::vector<std::uint32_t> pixels;
-    Display* display = XOpenDisplay (nullptr);
+    Display* display = XOpenDisplay (displayName);
 
     if (display == nullptr)
         return pixels;
