@@ -46,12 +46,30 @@ bool waitForProgramPorts (const JackTestClient& client)
     return true;
 }
 
-TEST (StandaloneOnJack, PlaysThroughTheEffectIntoTheServer)
+// A server of the case's own, and a client of the test's on it that plays, listens and looks.
+class StandaloneOnJack : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (server.haveTurn) << "another case kept its JACK server for two minutes";
+        ASSERT_TRUE (client.isOpen()) << "the JACK server did not start:\n" << server.jackd.output();
+    }
+
+    // Ctrl+C in the program's terminal ends it as a user would, cleanly.
+    static void quitWithCtrlC (StandaloneProgram& standalone)
+    {
+        standalone.pressCtrlC();
+        EXPECT_EQ (standalone.waitForExit(), std::optional<int> (0)) << standalone.output();
+    }
+
     JackServer server;
-    ASSERT_TRUE (server.haveTurn) << "another case kept its JACK server for two minutes";
-    JackTestClient player (server.name);
-    ASSERT_TRUE (player.isOpen()) << "the JACK server did not start:\n" << server.jackd.output();
+    JackTestClient client { server.name };
+};
+} // namespace
+
+TEST_F (StandaloneOnJack, PlaysThroughTheEffectIntoTheServer)
+{
 
     // Aimed at 90 degrees, the right output is the louder; Width 0 keeps the two identical
     // input channels together, where the default would spread them to both sides.
@@ -59,39 +77,32 @@ TEST (StandaloneOnJack, PlaysThroughTheEffectIntoTheServer)
     standalone.settings.setState ({ { "angle", 90.0f }, { "width", 0.0f } });
     standalone.settings.setAudio ("JACK", "system", false);
     ASSERT_EQ (standalone.start ({ { "JACK_DEFAULT_SERVER", server.name } }), juce::String());
-    ASSERT_TRUE (waitForProgramPorts (player)) << "the program's ports never appeared in the server:\n" << standalone.output();
+    ASSERT_TRUE (waitForProgramPorts (client)) << "the program's ports never appeared in the server:\n" << standalone.output();
 
-    ASSERT_TRUE (player.connectTo ("Gyrelle"));
-    const auto levels = player.measure (std::chrono::milliseconds (500));
+    ASSERT_TRUE (client.connectTo ("Gyrelle"));
+    const auto levels = client.measure (std::chrono::milliseconds (500));
     ASSERT_TRUE (levels.has_value()) << "the JACK server stopped playing";
 
     EXPECT_GT (levels->right, 0.05) << "no sound came out of the program";
     EXPECT_GT (levels->right, 4.0 * levels->left) << "left " << levels->left << ", right " << levels->right;
 
-    standalone.pressCtrlC();
-    EXPECT_EQ (standalone.waitForExit(), std::optional<int> (0)) << standalone.output();
+    quitWithCtrlC (standalone);
 }
 
-TEST (StandaloneOnJack, ChoosingJackInAudioMidiSettingsPutsThePortsInTheServerAndKeepsTheChoice)
+TEST_F (StandaloneOnJack, ChoosingJackInAudioMidiSettingsPutsThePortsInTheServerAndKeepsTheChoice)
 {
-    JackServer server;
-    ASSERT_TRUE (server.haveTurn) << "another case kept its JACK server for two minutes";
-    JackTestClient observer (server.name);
-    ASSERT_TRUE (observer.isOpen()) << "the JACK server did not start:\n" << server.jackd.output();
 
     // Left on ALSA, whose card is gone, the program stays there; only the user's choice takes it
     // to JACK.
     StandaloneProgram standalone;
     standalone.settings.setAudio ("ALSA", {}, true);
     ASSERT_EQ (standalone.start ({ { "JACK_DEFAULT_SERVER", server.name } }), juce::String());
-    EXPECT_TRUE (observer.portsOf ("Gyrelle").empty());
+    EXPECT_TRUE (client.portsOf ("Gyrelle").empty());
 
     ASSERT_TRUE (standalone.chooseFromOptionsMenu (StandaloneProgram::OptionsItem::audioMidiSettings));
     ASSERT_TRUE (standalone.chooseLastAudioSystem());
-    EXPECT_TRUE (waitForProgramPorts (observer)) << "the program's ports never appeared in the server:\n" << standalone.output();
+    EXPECT_TRUE (waitForProgramPorts (client)) << "the program's ports never appeared in the server:\n" << standalone.output();
 
-    standalone.pressCtrlC();
-    EXPECT_EQ (standalone.waitForExit(), std::optional<int> (0)) << standalone.output();
+    quitWithCtrlC (standalone);
     EXPECT_EQ (standalone.settings.keptAudioSystem(), juce::String ("JACK")) << "the next start would not be on JACK";
 }
-} // namespace
