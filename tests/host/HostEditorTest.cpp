@@ -1,11 +1,13 @@
-// The plug-in's own window as a DAW shows it, and the standalone program's window on screen.
-// Both need the private X server (the program's cases run with a display).
+// The plug-in's own window as a DAW shows it, on the tests' private X server, and the standalone
+// program's window on screen, on an X server of its own.
 #include "HostedPlugin.h"
 #include "PluginWindow.h"
+#include "StandaloneProgram.h"
 #include "ThreadSafeXlib.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace
@@ -65,114 +67,32 @@ TEST_F (HostEditorTest, WindowSurvivesAutomationWhileOpenAndReopensLikeNew)
     EXPECT_EQ (plugin.instance->getActiveEditor(), nullptr) << "closing the window released the editor";
 }
 
-namespace
-{
-// Runs a command and gives back what it printed, or nothing when it could not run.
-juce::String run (const juce::StringArray& command)
-{
-    juce::ChildProcess process;
-    if (! process.start (command))
-        return {};
-    auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (10000);
-    return output;
-}
-
-// The standalone program beside the VST3 bundle in this build tree.
-juce::File standaloneProgram()
-{
-    return juce::File (HostedPlugin::bundlePath()).getParentDirectory().getSiblingFile ("Standalone").getChildFile ("Gyrelle");
-}
-
-struct WindowInfo
-{
-    juce::String id;
-    int width = 0, height = 0;
-};
-
-// The top-level window of that name, from the X server's window tree.
-WindowInfo findWindow (const juce::String& name)
-{
-    WindowInfo info;
-
-    for (const auto& line : juce::StringArray::fromLines (run ({ "xwininfo", "-root", "-children" })))
-    {
-        // e.g.   0x200006 "Gyrelle": ("Gyrelle" "Gyrelle")  862x658+209+183  +209+183
-        const auto trimmed = line.trim();
-        if (! trimmed.contains ("\"" + name + "\":"))
-            continue;
-
-        info.id = trimmed.upToFirstOccurrenceOf (" ", false, false);
-        const auto size = trimmed.fromLastOccurrenceOf (")", false, false).trim().upToFirstOccurrenceOf ("+", false, false);
-        info.width = size.upToFirstOccurrenceOf ("x", false, false).getIntValue();
-        info.height = size.fromFirstOccurrenceOf ("x", false, false).getIntValue();
-        break;
-    }
-
-    return info;
-}
-
-// A home folder of its own, so the run neither reads nor writes the user's settings.
-struct TemporaryHome
-{
-    TemporaryHome() { folder.createDirectory(); }
-    ~TemporaryHome() { folder.deleteRecursively(); }
-    const juce::File folder = juce::File::createTempFile ("home");
-};
-
-// The program under test, ended when the case ends however it ends.
-struct RunningProgram
-{
-    ~RunningProgram()
-    {
-        process.kill();
-        process.waitForProcessToFinish (5000);
-    }
-
-    juce::ChildProcess process;
-};
-} // namespace
-
 TEST (HostStandaloneWindow, StandaloneProgramShowsTheWindowPaintedByTheEditor)
 {
-    const auto program = standaloneProgram();
-    ASSERT_TRUE (program.existsAsFile()) << program.getFullPathName();
-
-    TemporaryHome home;
-    ASSERT_TRUE (home.folder.isDirectory());
-
-    RunningProgram running;
-    auto& app = running.process;
-    ASSERT_TRUE (app.start ({ "env", "HOME=" + home.folder.getFullPathName(), program.getFullPathName() }));
+    StandaloneProgram standalone;
+    ASSERT_EQ (standalone.start(), juce::String());
 
     // The shell maps its window before it takes the editor's size, so wait for the size too.
-    WindowInfo window;
+    auto window = standalone.windowArea();
     for (int i = 0; i < 100 && window.width < 860; ++i)
     {
         juce::Thread::sleep (200);
-        window = findWindow ("Gyrelle");
+        window = standalone.windowArea();
     }
 
-    ASSERT_TRUE (window.id.isNotEmpty()) << "no window named Gyrelle appeared; the program is "
-                                         << (app.isRunning() ? "running" : "gone: " + app.readAllProcessOutput())
-                                         << "\n" << run ({ "xwininfo", "-root", "-children" });
     EXPECT_GE (window.width, 860);
     EXPECT_GE (window.height, 600);
     EXPECT_LE (window.width, 860 + 8) << "the window is the editor and a thin frame";
 
-    // The window's picture, taken from the X server: the editor's backdrop below the TONE panel.
+    // The window's picture, as the X server shows it: the editor's backdrop below the TONE panel.
     // (The program is a separate build of the editor; its colour is written out here.)
-    const juce::Colour backdrop (0xff180d17);
-    juce::Image shot;
-    for (int i = 0; i < 25 && ! shot.isValid(); ++i)
+    const std::uint32_t backdrop = 0x180d17;
+    bool shown = false;
+    for (int i = 0; i < 25 && ! shown; ++i)
     {
         juce::Thread::sleep (200);
-        juce::TemporaryFile png (".png");
-        run ({ "import", "-window", window.id, png.getFile().getFullPathName() });
-        const auto image = juce::ImageFileFormat::loadFrom (png.getFile());
-        if (image.isValid() && image.getPixelAt (image.getWidth() / 2, image.getHeight() - 4) == backdrop)
-            shot = image;
+        shown = standalone.windowPixel (window.width / 2, window.height - 4) == backdrop;
     }
 
-    EXPECT_TRUE (shot.isValid()) << "the editor's backdrop never showed at the window's bottom";
+    EXPECT_TRUE (shown) << "the editor's backdrop never showed at the window's bottom";
 }

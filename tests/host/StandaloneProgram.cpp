@@ -105,6 +105,13 @@ PrivateDisplay::Area StandaloneProgram::windowArea() const
     return display.findWindow ("Gyrelle");
 }
 
+std::uint32_t StandaloneProgram::windowPixel (int x, int y) const
+{
+    const auto window = windowArea();
+    const auto pixels = display.readPixels ({ window.x + x, window.y + y, 1, 1 });
+    return pixels.empty() ? 0 : pixels.front();
+}
+
 void StandaloneProgram::clickInWindow (int x, int y) const
 {
     const auto window = waitForWindow ("Gyrelle", patience);

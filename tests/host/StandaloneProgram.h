@@ -10,6 +10,7 @@
 #include <juce_core/juce_core.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -52,12 +53,15 @@ public:
 
     juce::String output() const;
 
+    // Where the window is on its screen, and one of its pixels as the screen shows it (0xRRGGBB).
+    PrivateDisplay::Area windowArea() const;
+    std::uint32_t windowPixel (int x, int y) const;
+
     const juce::File home;
     StandaloneSettings settings { home };
 
 private:
     PrivateDisplay::Area waitForWindow (const std::string& title, std::chrono::milliseconds bound) const;
-    PrivateDisplay::Area windowArea() const;
     PrivateDisplay::Area editorArea() const;
     void clickInWindow (int x, int y) const;
 
