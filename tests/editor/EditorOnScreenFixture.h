@@ -1,6 +1,7 @@
 #pragma once
 
-// The window on the private X server, as a host shows it, for the cases that need a real display.
+// The window as a host shows it, on an X server of the case's own, for the cases that need a real
+// display.
 #include "GyrelleEditor.h"
 #include "ThreadSafeXlib.h"
 

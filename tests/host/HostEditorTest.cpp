@@ -1,5 +1,5 @@
-// The plug-in's own window as a DAW shows it, on the tests' private X server, and the standalone
-// program's window on screen, on an X server of its own.
+// The plug-in's own window as a DAW shows it, and the standalone program's window on screen, each
+// on an X server of the case's own.
 #include "HostedPlugin.h"
 #include "PluginWindow.h"
 #include "StandaloneProgram.h"

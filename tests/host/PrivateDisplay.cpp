@@ -3,10 +3,7 @@
 #include "ScreenPixels.h"
 
 #include <chrono>
-#include <fcntl.h>
-#include <poll.h>
 #include <thread>
-#include <unistd.h>
 
 // Kept apart from every JUCE header: Xlib's macros (None, Bool, Status) clash with its names.
 #include <X11/Xatom.h>
@@ -21,45 +18,8 @@ Display* xDisplay (void* display) { return static_cast<Display*> (display); }
 
 PrivateDisplay::PrivateDisplay()
 {
-    // Far above :0, which a program with no DISPLAY falls back to, and above the shared test
-    // display's range; spread by process, so that cases starting together seldom try the same
-    // number. A server that gets its number writes it down the pipe once it listens; one that
-    // finds the number taken ends instead.
-    const int first = 200 + (int) (getpid() % 500);
-
-    for (int number = first; number < first + 50 && display == nullptr; ++number)
-    {
-        int pipeEnds[2];
-        if (pipe (pipeEnds) != 0)
-            return;
-        fcntl (pipeEnds[0], F_SETFD, FD_CLOEXEC);
-
-        auto candidate = std::make_unique<ChildProgram> (
-            std::vector<std::string> { "Xvfb", ":" + std::to_string (number), "-displayfd", std::to_string (pipeEnds[1]),
-                                       "-screen", "0", "1280x1024x24", "-nolisten", "tcp" },
-            std::map<std::string, std::string>(), "/dev/null");
-        close (pipeEnds[1]);
-
-        std::string written;
-        pollfd readEnd { pipeEnds[0], POLLIN, 0 };
-
-        while (written.find ('\n') == std::string::npos && poll (&readEnd, 1, 10000) > 0)
-        {
-            char buffer[16];
-            const auto count = read (pipeEnds[0], buffer, sizeof (buffer));
-            if (count <= 0)
-                break;
-            written.append (buffer, (size_t) count);
-        }
-        close (pipeEnds[0]);
-
-        if (written.find ('\n') == std::string::npos)
-            continue;
-
-        server = std::move (candidate);
-        displayName = ":" + std::to_string (number);
-        display = XOpenDisplay (displayName.c_str());
-    }
+    if (server.isRunning())
+        display = XOpenDisplay (server.name().c_str());
 
     if (display == nullptr)
         return;
@@ -164,7 +124,7 @@ std::vector<std::uint32_t> PrivateDisplay::readPixels (Area area) const
 
     const auto root = DefaultRootWindow (d);
     return readWindowPixels (reinterpret_cast<void*> (root), area.x, area.y, area.width, area.height,
-                             displayName.c_str());
+                             server.name().c_str());
 }
 
 void PrivateDisplay::click (int x, int y) const

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "ChildProgram.h"
+#include "XvfbServer.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-// An X server of the case's own, with nothing else on it: no other test's window can lie over the
-// program's, and no other case moves its pointer. The case looks and clicks as a user would.
+// An X server of the case's own, and a connection to it to look and click with as a user would.
 class PrivateDisplay
 {
 public:
@@ -22,7 +20,7 @@ public:
     ~PrivateDisplay();
 
     bool isOpen() const { return display != nullptr; }
-    const std::string& name() const { return displayName; }
+    const std::string& name() const { return server.name(); }
 
     // A top-level window on screen with this title, or an empty area.
     Area findWindow (const std::string& title) const;
@@ -37,8 +35,7 @@ public:
     bool askToClose (const std::string& title) const;
 
 private:
-    std::unique_ptr<ChildProgram> server;
-    std::string displayName;
+    XvfbServer server;
     void* display = nullptr;
 
     PrivateDisplay (const PrivateDisplay&) = delete;

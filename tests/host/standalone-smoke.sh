@@ -1,19 +1,38 @@
 #!/usr/bin/env bash
-# standalone-smoke.sh PROGRAM DISPLAY_FILE
-# Starts the standalone program on the private X server with no audio device to be had, checks
+# standalone-smoke.sh PROGRAM
+# Starts the standalone program on an X server of its own with no audio device to be had, checks
 # that it stays up with its window shown, then asks it to quit as Ctrl+C in its terminal would
 # (SIGINT: the framework's standalone shell turns it into an orderly quit; SIGTERM it does not
 # handle) and checks that it leaves cleanly and keeps its settings in Gyrelle.settings.
 set -u
 program=$1
-display=$(cat "$2")
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+server=""
+trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -p "$work/home"
 : > "$work/asound.conf"
+: > "$work/out.log"
 
 fail() { echo "FAIL: $*"; echo "--- program output:"; cat "$work/out.log"; exit 1; }
+
+# The X server, as the test programs' own: far above :0 and spread by process. Xvfb writes its
+# number once it listens, and ends at once when the number is taken.
+first=$((200 + $$ % 500))
+for n in $(seq "$first" $((first + 49))); do
+    Xvfb ":$n" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    server=$!
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        kill -0 "$server" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -s "$work/display" ] && break
+    kill "$server" 2>/dev/null
+    server=""
+done
+[ -n "$server" ] || fail "could not start an X server (Xvfb)"
+display=":$(cat "$work/display")"
 
 # An empty ALSA configuration and no JACK server: the program must cope without any device.
 HOME="$work/home" DISPLAY="$display" ALSA_CONFIG_PATH="$work/asound.conf" JACK_NO_START_SERVER=1 \
