@@ -45,6 +45,8 @@ public:
     // working program never nears.
     bool doAndWaitForRadar (const std::function<void()>& action) const;
 
+    bool isRunning() const { return program != nullptr && program->isRunning(); }
+
     // Ctrl+C in the program's terminal.
     void pressCtrlC();
 
